@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "ingest/place_accumulator.h"
+#include "core/sj.h"
 
 namespace mireva {
 
@@ -18,13 +19,13 @@ class ErrorLog;
 // Reads the file's content (UTF-8 bytes) into `acc` for the place `placeName`;
 // problems are logged with `fileLabel` (the file's path) as the file name field.
 void readMeasurementContent(std::string_view content, const std::string& placeName, PlaceAccumulator& acc,
-                            const ErrorLog& log, std::string_view fileLabel);
+                            const ErrorLog& log, SjView fileLabel);
 
 // Opens `path` and reads it as above; when it cannot be opened, tries `fallback` (when
 // given) before giving up. False (after logging "ファイルを開けません") when
 // the file cannot be opened or read.
 bool readMeasurementFile(const std::filesystem::path& path, const std::string& placeName, PlaceAccumulator& acc,
-                         const ErrorLog& log, std::string_view fileLabel,
+                         const ErrorLog& log, SjView fileLabel,
                          const std::function<std::filesystem::path()>& fallback = {});
 
 }  // namespace mireva
