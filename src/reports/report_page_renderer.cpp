@@ -49,11 +49,15 @@ const Sj& rowLabel(int r) {
     }
 }
 
-int columnX(size_t c) { return kChannelLeft + kTextInset + kColumnWidth * static_cast<int>(c); }
+int columnLine(size_t c) { return kChannelLeft + kColumnWidth * static_cast<int>(c); }
+int columnX(size_t c) { return columnLine(c) + kTextInset; }
+// The limit of a text whose cell is closed by the line at x.
+int before(int x) { return x - kFitMargin; }
 
-// Draws non-empty text only: an empty field prints nothing.
-void put(ReportCanvas& canvas, int x, int top, int height, SjView text) {
-    if (!text.empty()) canvas.text(x, top, height, text);
+// Draws non-empty text only: an empty field prints nothing. `limit` is where the
+// text's cell ends (less the margin): a longer text is condensed to fit it.
+void put(ReportCanvas& canvas, int x, int top, int height, int limit, SjView text) {
+    if (!text.empty()) canvas.text(x, top, height, text, limit);
 }
 
 // Pens are switched only when the next drawing needs another one.
@@ -86,15 +90,16 @@ struct HeadField {
 // dotted lines, the texts on the row's middle.
 void drawHeadRow(ReportCanvas& canvas, PenState& pen, int top, int bottom, ReportPen bottomPen, const HeadField& left,
                  const HeadField& right) {
+    constexpr int kLines[] = {4400, 10150, 12900};
     pen.use(bottomPen);
     canvas.line(kFrameLeft, bottom, kFrameRight, bottom);
     pen.use(ReportPen::Dotted);
-    for (int x : {4400, 10150, 12900}) canvas.line(x, top, x, bottom);
+    for (int x : kLines) canvas.line(x, top, x, bottom);
     const int middle = (top + bottom) / 2;
-    put(canvas, left.labelX, middle, 300, left.label);
-    put(canvas, 4750, middle, 300, left.value);
-    put(canvas, right.labelX, middle, 300, right.label);
-    put(canvas, 13250, middle, 300, right.value);
+    put(canvas, left.labelX, middle, 300, before(kLines[0]), left.label);
+    put(canvas, 4750, middle, 300, before(kLines[1]), left.value);
+    put(canvas, right.labelX, middle, 300, before(kLines[2]), right.label);
+    put(canvas, 13250, middle, 300, before(kFrameRight), right.value);
 }
 
 }  // namespace
@@ -139,13 +144,15 @@ void ReportPageRenderer::drawSkeleton(ReportCanvas& canvas, int pageNumber) cons
     // Row A: property, title, page number.
     pen.use(ReportPen::Plain);
     canvas.line(kFrameLeft, 26820, kFrameRight, 26820);
-    put(canvas, 1720, 27216, 280, sj("　物件名："));
-    put(canvas, 3050, 27216, 280, SjView{header_.properName});
-    put(canvas, 7500, 27373, 500, SjView{header_.title});
-    canvas.line(16775, kFrameTop, 16775, 26820);
+    // The property runs up to the title, or to the page number's cell without one.
+    constexpr int kTitleX = 7500, kNumberLine = 16775;
+    put(canvas, 1720, 27216, 280, before(kNumberLine), sj("　物件名："));
+    put(canvas, 3050, 27216, 280, before(header_.title.empty() ? kNumberLine : kTitleX), SjView{header_.properName});
+    put(canvas, kTitleX, 27373, 500, before(kNumberLine), SjView{header_.title});
+    canvas.line(kNumberLine, kFrameTop, kNumberLine, 26820);
     char number[32];
     std::snprintf(number, sizeof number, "     No. %d", pageNumber);
-    put(canvas, 17463, 27216, 200, SjView{std::string_view(number)});
+    put(canvas, 17463, 27216, 200, before(kFrameRight), SjView{std::string_view(number)});
 
     // Row B: test date and weather; row C: tester and equipment.
     drawHeadRow(canvas, pen, 26820, 26140, ReportPen::Dotted, {2350, sj("試　験　日"), SjView{header_.measureDate}},
@@ -160,13 +167,13 @@ void ReportPageRenderer::drawSkeleton(ReportCanvas& canvas, int pageNumber) cons
     pen.use(ReportPen::Dotted);
     canvas.line(kChannelLeft, 25120, kFrameRight, 25120);
     canvas.line(kChannelLeft, 24780, kFrameRight, 24780);
-    put(canvas, 10150, 25420, 300, sj("測　定　チ　ャ　ン　ネ　ル"));
-    put(canvas, 1664, 25120, 300, "NO.");
-    put(canvas, 2270, 25120, 300, sj("階"));
-    put(canvas, 2710, 25120, 300, sj("設置場所"));
-    canvas.line(2200, 25460, 2200, kTableBottom);
+    put(canvas, 10150, 25420, 300, before(kFrameRight), sj("測　定　チ　ャ　ン　ネ　ル"));
+    put(canvas, 1664, 25120, 300, before(kNumberColumnLine), "NO.");
+    put(canvas, 2270, 25120, 300, before(2640), sj("階"));
+    put(canvas, 2710, 25120, 300, before(kChannelLeft), sj("設置場所"));
+    canvas.line(kNumberColumnLine, 25460, kNumberColumnLine, kTableBottom);
     canvas.line(2640, 25460, 2640, kTableTop);
-    canvas.line(3300, kTableTop, 3300, kTableBottom);
+    canvas.line(kLabelColumnLine, kTableTop, kLabelColumnLine, kTableBottom);
     for (int c = 0; c < kColumnsPerPage; ++c) {
         pen.use(c == 0 ? ReportPen::Plain : ReportPen::Dotted);
         const int x = kChannelLeft + kColumnWidth * c;
@@ -181,33 +188,36 @@ void ReportPageRenderer::drawSkeleton(ReportCanvas& canvas, int pageNumber) cons
             canvas.line(kFrameLeft, y, kFrameRight, y);
         } else {
             pen.use(ReportPen::Dotted);
-            canvas.line(3300, y, kFrameRight, y);
+            canvas.line(kLabelColumnLine, y, kFrameRight, y);
         }
     }
     pen.use(ReportPen::Plain);
 
     // Notes and footer.
-    put(canvas, 1720, 3870, 300, sj("追記事項"));
-    put(canvas, 1720, 3400, 300, SjView{header_.addNote});
-    put(canvas, 8025, 2300, 400, SjView{header_.footer});
+    put(canvas, 1720, 3870, 300, before(kFrameRight), sj("追記事項"));
+    put(canvas, 1720, 3400, 300, before(kFrameRight), SjView{header_.addNote});
+    put(canvas, 8025, 2300, 400, before(kFrameRight), SjView{header_.footer});
 
     // Row labels.
     for (int r = 1; r <= kTableRows; ++r)
-        put(canvas, 3370, kTableTop - kRowHeight * r + kTextDrop, 250, rowLabel((r - 1) % 6));
+        put(canvas, 3370, kTableTop - kRowHeight * r + kTextDrop, 250, before(kChannelLeft), rowLabel((r - 1) % 6));
 }
 
 void ReportPageRenderer::drawColumns(ReportCanvas& canvas, const std::vector<int>& columns) const {
-    const Sj* previous = nullptr;
-    for (size_t c = 0; c < columns.size(); ++c) {
+    // The band strip has no column lines: a band's label spans its columns, up to the
+    // next band's label or the frame.
+    for (size_t c = 0; c < columns.size();) {
         const Sj& label = bandLabel(columns[c]);
-        if (previous == nullptr || *previous != label) put(canvas, columnX(c), 25012, 180, label);
-        previous = &label;
+        size_t next = c + 1;
+        while (next < columns.size() && bandLabel(columns[next]) == label) ++next;
+        put(canvas, columnX(c), 25012, 180, before(next < columns.size() ? columnLine(next) : kFrameRight), label);
+        c = next;
     }
     if (!worksheet_.hasHeader2()) return;
     for (size_t c = 0; c < columns.size(); ++c) {
         std::string_view name =
             cp932Prefix(fieldAt(worksheet_.header2(), channelField(columns[c])), kMaxFieldCharacters);
-        put(canvas, columnX(c), 24672, cp932Length(name) < 5 ? 200 : 180, SjView{name});
+        put(canvas, columnX(c), 24672, cp932Length(name) < 5 ? 200 : 180, before(columnLine(c + 1)), SjView{name});
     }
 }
 
@@ -248,23 +258,25 @@ void ReportPageRenderer::drawBody(ReportCanvas& canvas, int rowBlock, const std:
             if (kind == BlockRow::Level) {
                 char number[16];
                 std::snprintf(number, sizeof number, "%d", place);
-                put(canvas, 1860, y + 170, 200, SjView{std::string_view(number)});
+                put(canvas, 1860, y + 170, 200, before(kNumberColumnLine), SjView{std::string_view(number)});
                 std::string_view name = cp932Prefix(cp932DropLast(field(2), 4), kMaxFieldCharacters);
                 const int length = cp932Length(name);
+                const int nameLimit = before(kLabelColumnLine);
                 if (length < 7)
-                    put(canvas, 2380, y + 170, 200, SjView{name});
+                    put(canvas, 2380, y + 170, 200, nameLimit, SjView{name});
                 else
-                    put(canvas, 2270, y + 170, length <= 9 ? 160 : 130, SjView{name});
+                    put(canvas, 2270, y + 170, length <= 9 ? 160 : 130, nameLimit, SjView{name});
             }
             for (size_t c = 0; c < columns.size(); ++c) {
                 std::string_view value = cp932Prefix(field(channelField(columns[c])), kMaxFieldCharacters);
                 const int length = cp932Length(value);
+                const int limit = before(columnLine(c + 1));
                 if (length < 7)
-                    put(canvas, columnX(c), y + 244, 180, SjView{value});
+                    put(canvas, columnX(c), y + 244, 180, limit, SjView{value});
                 else if (length == 7)
-                    put(canvas, columnX(c), y + 244, 150, SjView{value});
+                    put(canvas, columnX(c), y + 244, 150, limit, SjView{value});
                 else
-                    put(canvas, columnX(c), y + 215, 140, SjView{value});
+                    put(canvas, columnX(c), y + 215, 140, limit, SjView{value});
             }
         }
         ++rowsUsed;

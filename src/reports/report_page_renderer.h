@@ -30,6 +30,11 @@ inline constexpr int kTableRows = 60;
 inline constexpr int kChannelLeft = 4400;
 inline constexpr int kColumnWidth = 570;
 inline constexpr int kTextInset = 70;
+// The vertical lines of the place columns: after the place number and after the place.
+inline constexpr int kNumberColumnLine = 2200;
+inline constexpr int kLabelColumnLine = 3300;
+// What a text keeps clear of the line that closes its cell.
+inline constexpr int kFitMargin = 40;
 // The extent of everything drawn (the frame line is 0.30 mm wide).
 inline constexpr int kContentWidth = kFrameRight + 20;
 inline constexpr int kContentHeight = kFrameTop + 20;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "settings/settings_file.h"
@@ -297,7 +298,7 @@ TEST(PainterReportCanvas, TextSitsUprightInsideItsCellBelowTheTopLeftCorner) {
         QPainter painter(&image);
         PainterReportCanvas canvas(painter, QRectF(0, 0, image.width(), image.height()), dpi);
         ASSERT_EQ(canvas.fit(), 1.0);
-        canvas.text(1000, 4000, 500, sj("試験"));
+        canvas.text(1000, 4000, 500, sj("試験"), 18610);
     }
     const double s = dpi / 2540.0;
     const QRect ink = inkBox(image);
@@ -352,6 +353,261 @@ TEST(PainterReportCanvas, SmallOrLandscapePaperShowsTheWholePageScaledDown) {
         EXPECT_NEAR(ink.height(), frameHeight, frameHeight * 0.03 + 3)
             << paper.what << ": the whole frame is on the sheet";
     }
+}
+
+// ---- texts that fit their cells ----
+
+QString qPath(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+// A 300 dpi sheet on which texts are drawn one at a time through the painter canvas:
+// each text's ink box in page units (0.01 mm, y upward), measured around where the
+// text starts, then wiped for the next.
+// Where a text's ink lies, in page units; `valid` false when nothing was drawn.
+struct Ink {
+    double left = 0, right = 0, bottom = 0, top = 0;
+    bool valid = false;
+    double height() const { return top - bottom; }
+};
+
+class InkMeter {
+public:
+    static constexpr int kDpi = 300;
+    InkMeter() : image_(blankImage(2480, 3508, kDpi)) {}
+
+    Ink inkOf(int x, int top, int height, SjView text, int limit) {
+        {
+            QPainter painter(&image_);
+            PainterReportCanvas canvas(painter, QRectF(0, 0, image_.width(), image_.height()), kDpi);
+            canvas.text(x, top, height, text, limit);
+        }
+        const double s = kDpi / 2540.0;
+        // Wide enough for any text the page draws, whatever it was told.
+        const QRect region =
+            QRect(QPoint(qFloor((x - 2000) * s), qFloor(image_.height() - (top + 300) * s)),
+                  QPoint(qCeil((std::max(limit, x) + 20000) * s), qCeil(image_.height() - (top - height - 300) * s)))
+                .intersected(image_.rect());
+        int left = INT_MAX, right = -1, up = INT_MAX, down = -1;
+        for (int py = region.top(); py <= region.bottom(); ++py)
+            for (int px = region.left(); px <= region.right(); ++px)
+                if (qGray(image_.pixel(px, py)) < 200) {
+                    left = std::min(left, px), right = std::max(right, px);
+                    up = std::min(up, py), down = std::max(down, py);
+                }
+        QPainter(&image_).fillRect(region, Qt::white);
+        if (right < 0) return {};
+        return Ink{left / s, (right + 1) / s, (image_.height() - down - 1) / s, (image_.height() - up) / s, true};
+    }
+
+private:
+    QImage image_;
+};
+
+// Records the page's lines and measures each of its texts.
+class InkCheckingCanvas : public ReportCanvas {
+public:
+    struct Text {
+        CanvasCall call;
+        Ink ink;
+    };
+    void setPen(ReportPen) override {}
+    void line(int x1, int y1, int x2, int y2) override { lines.push_back({x1, y1, x2, y2}); }
+    void rectangle(int left, int bottom, int right, int top) override {
+        lines.push_back({left, bottom, left, top});
+        lines.push_back({right, bottom, right, top});
+        lines.push_back({left, bottom, right, bottom});
+        lines.push_back({left, top, right, top});
+    }
+    void text(int x, int top, int cellHeight, SjView text, int limit) override {
+        Text t;
+        t.call = CanvasCall{CanvasCall::Text, ReportPen::Plain, x, top, limit, 0, cellHeight, std::string(text.bytes)};
+        t.ink = meter_.inkOf(x, top, cellHeight, text, limit);
+        texts.push_back(t);
+    }
+
+    std::vector<QLine> lines;
+    std::vector<Text> texts;
+
+private:
+    InkMeter meter_;
+};
+
+// The vertical lines beside a text: the nearest at or left of where it starts and the
+// nearest right of it, among those that run past the text's ink.
+std::pair<int, int> linesBeside(const std::vector<QLine>& lines, int x, const Ink& ink) {
+    int left = INT_MIN, right = INT_MAX;
+    for (const QLine& l : lines) {
+        if (l.x1() != l.x2()) continue;
+        const int low = std::min(l.y1(), l.y2()), high = std::max(l.y1(), l.y2());
+        if (high <= ink.bottom + 1 || low >= ink.top - 1) continue;
+        if (l.x1() <= x)
+            left = std::max(left, l.x1());
+        else
+            right = std::min(right, l.x1());
+    }
+    return {left, right};
+}
+
+std::string repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// Long values, names and header fields: each text's ink stays between the lines of its
+// cell, however long the text.
+TEST(ReportTextFit, EveryTextStaysInsideItsCell) {
+    const std::vector<std::string> values = {"1049.481087",
+                                             "1087.841126",
+                                             "473.142857",
+                                             "515.142857",
+                                             "10678.0",
+                                             "0.0E+00",
+                                             "3.2E-06",
+                                             "45.3",
+                                             "－",
+                                             "<20.0",
+                                             ">120.0",
+                                             repeat("1234567890", 6) + "123",
+                                             cp(repeat("受信", 31) + "測"),
+                                             "-13.25"};
+    const std::vector<std::string> places = {"居間",
+                                             "共用部MDF",
+                                             "共用部ＭＤＦ端子盤北側",
+                                             "1F101号室寝室和室",
+                                             repeat("Ab", 31) + "C",
+                                             repeat("各戸端子", 15) + "末尾ま"};
+    std::string names = "a,b,c,d,e";
+    for (int c = 0; c < kChannelCount; ++c)
+        names += "," + (c == 3 ? repeat("X", 63) : c == 4 ? cp("地上デジタル放送局名") : std::to_string(13 + c));
+    std::string bytes = "groups\r\n" + names + "\r\n";
+    const char* kinds[] = {"周波数", "局発", "レベル", "BER A", "BER", "BER C", "MER", "C/N"};
+    for (size_t p = 0; p < 10; ++p)
+        for (int k = 0; k < kRowsPerPlace; ++k) {
+            std::string line = "2026/12/01,10:00," + cp(places[p % places.size()]) + ":" + cp(kinds[k]) + ",m,o";
+            for (int c = 0; c < kChannelCount; ++c) line += "," + values[(c + p + k) % values.size()];
+            bytes += line + "\r\n";
+        }
+    WorksheetDocument worksheet;
+    worksheet.parse(bytes);
+    AggregationSummary selection;
+    for (int c = 0; c < 25; ++c) selection.channelHasValue[c] = 1;
+    selection.berPresent = selection.merPresent = selection.cnPresent = 1;
+
+    struct Header {
+        const char* what;
+        PrintData2 data;
+    };
+    auto header = [](std::string property, std::string title, std::string date, std::string note) {
+        PrintData2 d;
+        d.properName = cp(property), d.title = cp(title), d.measureDate = cp(date), d.weather = cp(date);
+        d.measureName = cp(date), d.measureEquip = cp(date), d.addNote = cp(note), d.footer = cp(date);
+        return d;
+    };
+    const Header headers[] = {
+        {"the form's limits", header(repeat("物", 10), repeat("題", 16), repeat("日", 16), repeat("記", 60))},
+        {"longer stored values",
+         header(repeat("物件", 20), repeat("表題", 20), repeat("長い", 20), repeat("追記", 60))},
+        {"a property without a title", header(repeat("物件", 25), "", "晴れ", "")},
+    };
+    for (const Header& h : headers) {
+        ReportPageRenderer report(WorksheetLines(worksheet), selection, h.data);
+        InkCheckingCanvas canvas;
+        report.render(canvas, 1);
+        ASSERT_FALSE(canvas.texts.empty());
+        for (const InkCheckingCanvas::Text& t : canvas.texts) {
+            const std::string what = std::string(h.what) + ": \"" + test::u8(t.call.text) + "\" at " +
+                                     std::to_string(t.call.x1) + "," + std::to_string(t.call.y1);
+            ASSERT_TRUE(t.ink.valid) << what;
+            const auto [left, right] = linesBeside(canvas.lines, t.call.x1, t.ink);
+            if (left != INT_MIN) {
+                EXPECT_GT(t.ink.left, left + 4) << what;
+            }
+            const int edge = right != INT_MAX ? right : report_layout::kFrameRight;
+            EXPECT_LT(t.ink.right, edge - 4) << what << " crosses the line at " << edge;
+            // Never above the cell's top nor below its bottom.
+            EXPECT_LE(t.ink.top, t.call.y1 + 15) << what;
+            EXPECT_GE(t.ink.bottom, t.call.y1 - t.call.height - 15) << what;
+        }
+    }
+}
+
+// A text is condensed across first; only when it would need less than 60 % of its
+// width does its height shrink as well.
+TEST(ReportTextFit, CondensedAcrossBeforeItShrinks) {
+    const Sj text = toCp932("1049.481087");
+    const int x = 5000, top = 12000, height = 140;
+    InkMeter meter;
+    const Ink natural = meter.inkOf(x, top, height, text, 18610);
+    ASSERT_TRUE(natural.valid);
+    const double naturalWidth = natural.right - x;
+    struct Case {
+        double room;         // of the natural width
+        double widthShare;   // of the natural ink width
+        double heightShare;  // of the natural ink height
+    };
+    const Case cases[] = {{1.2, 1.0, 1.0}, {0.8, 0.8, 1.0}, {0.62, 0.62, 1.0}, {0.3, 0.3, 0.5}, {0.15, 0.15, 0.25}};
+    for (const Case& c : cases) {
+        const int limit = x + static_cast<int>(naturalWidth * c.room);
+        const Ink ink = meter.inkOf(x, top, height, text, limit);
+        ASSERT_TRUE(ink.valid) << c.room;
+        EXPECT_LE(ink.right, limit) << c.room;
+        EXPECT_NEAR(ink.right - x, naturalWidth * c.widthShare, naturalWidth * 0.04 + 10) << c.room;
+        EXPECT_NEAR(ink.height(), natural.height() * c.heightShare, natural.height() * 0.08 + 10) << c.room;
+        EXPECT_NEAR(ink.top, natural.top, natural.height() * 0.25 + 10) << c.room << ": the top stays";
+    }
+}
+
+// The bundled sample site's first page at 300 dpi: no glyph of a value sits on a
+// vertical line of the table, measured on the picture of the texts alone.
+TEST(ReportTextFit, SampleReportValuesKeepOffTheTableLines) {
+    test::TempDir dir;
+    const fs::path worksheetFile = dir / "worksheet.csv";
+    QProcess aggregate;
+    aggregate.start(QStringLiteral(MIREVA_BINARY_DIR "/src/cli/mireva-cli"),
+                    {"aggregate", "--table", qPath(test::sourcePath("samples/site/list.csv")), "--data",
+                     qPath(test::sourcePath("samples/site/data")), "--out", qPath(worksheetFile)});
+    ASSERT_TRUE(aggregate.waitForFinished(60000));
+    ASSERT_EQ(aggregate.exitCode(), 0) << aggregate.readAllStandardError().toStdString();
+    WorksheetDocument worksheet;
+    ASSERT_TRUE(worksheet.load(worksheetFile));
+    const ReportPageRenderer report = loadReport(WorksheetLines(worksheet), summaryFromWorksheet(worksheet),
+                                                 test::sourcePath("samples/site/Mireva.ini"));
+    ASSERT_GT(report.pageCount(), 0);
+
+    RecordingCanvas layout;
+    report.render(layout, 1);
+    // Only the texts, at 300 dpi.
+    class TextsOnly : public ReportCanvas {
+    public:
+        explicit TextsOnly(ReportCanvas& inner) : inner_(inner) {}
+        void setPen(ReportPen) override {}
+        void line(int, int, int, int) override {}
+        void rectangle(int, int, int, int) override {}
+        void text(int x, int top, int h, SjView t, int limit) override { inner_.text(x, top, h, t, limit); }
+
+    private:
+        ReportCanvas& inner_;
+    };
+    QImage image = blankImage(2480, 3508, InkMeter::kDpi);
+    {
+        QPainter painter(&image);
+        PainterReportCanvas canvas(painter, QRectF(0, 0, image.width(), image.height()), InkMeter::kDpi);
+        TextsOnly texts(canvas);
+        report.render(texts, 1);
+    }
+    const double s = InkMeter::kDpi / 2540.0;
+    int checked = 0;
+    for (const CanvasCall& l : layout.lines()) {
+        if (l.x1 != l.x2) continue;
+        const int px = qRound(l.x1 * s);
+        const int from = qRound(image.height() - std::max(l.y1, l.y2) * s),
+                  to = qRound(image.height() - std::min(l.y1, l.y2) * s);
+        for (int py = std::max(0, from); py <= std::min(image.height() - 1, to); ++py)
+            EXPECT_GE(qGray(image.pixel(px, py)), 200)
+                << "ink on the line at x " << l.x1 << ", " << (image.height() - py) / s << " above the bottom edge";
+        ++checked;
+    }
+    EXPECT_GT(checked, 25);
 }
 
 }  // namespace
@@ -423,7 +679,7 @@ TEST_F(ReportUi, PdfTextLayerGivesBackExactlyTheDrawnTexts) {
         PainterReportCanvas canvas(painter, QRectF(0, 0, area.width(), area.height()), 1200);
         int top = 27000;
         for (const char* t : texts) {
-            canvas.text(2000, top, 300, toCp932(t));
+            canvas.text(2000, top, 300, toCp932(t), 18610);
             top -= 1200;
         }
     }

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QFontMetricsF>
 
 #include <algorithm>
 
@@ -61,7 +60,7 @@ void PainterReportCanvas::rectangle(int left, int bottom, int right, int top) {
     painter_.drawRect(QRectF(map(left, top), map(right, bottom)));
 }
 
-const PainterReportCanvas::FontOfHeight& PainterReportCanvas::fontFor(int cellHeight) {
+PainterReportCanvas::FontOfHeight& PainterReportCanvas::fontFor(int cellHeight) {
     auto it = fonts_.find(cellHeight);
     if (it != fonts_.end()) return it->second;
     const double cellPixels = cellHeight * scale_;
@@ -69,17 +68,49 @@ const PainterReportCanvas::FontOfHeight& PainterReportCanvas::fontFor(int cellHe
     f.font = base_;
     f.font.setPointSizeF(cellPixels / cellPerPoint_);
     f.ascent = cellPixels * ascentShare_;
-    return fonts_.emplace(cellHeight, f).first->second;
+    f.metrics = std::make_unique<QFontMetricsF>(f.font, painter_.device());
+    return fonts_.emplace(cellHeight, std::move(f)).first->second;
 }
 
-void PainterReportCanvas::text(int x, int top, int cellHeight, SjView text) {
-    const FontOfHeight& f = fontFor(cellHeight);
+double PainterReportCanvas::widthOf(FontOfHeight& font, const QString& text) {
+    auto it = font.widths.constFind(text);
+    if (it != font.widths.constEnd()) return *it;
+    return *font.widths.insert(text, font.metrics->horizontalAdvance(text));
+}
+
+void PainterReportCanvas::text(int x, int top, int cellHeight, SjView text, int limit) {
+    const QString s = fromSj(text);
+    const double room = (limit - x) * scale_;
+    if (room <= 0) return;  // no cell to draw in
+    FontOfHeight* f = &fontFor(cellHeight);
+    double stretch = 1;
+    const double width = widthOf(*f, s);
+    if (width > room) {
+        stretch = room / width;
+        if (stretch < kMinTextStretch) {
+            // Condensed further the glyphs would be too thin: it gets smaller as well.
+            const int height = std::max(1, static_cast<int>(cellHeight * stretch / kMinTextStretch));
+            f = &fontFor(height);
+            const double smaller = widthOf(*f, s);
+            stretch = smaller > room ? room / smaller : 1.0;
+            cellHeight = height;
+        }
+    }
     if (currentFont_ != cellHeight) {
-        painter_.setFont(f.font);
+        painter_.setFont(f->font);
         currentFont_ = cellHeight;
     }
     const QPointF at = map(x, top);
-    painter_.drawText(QPointF(at.x(), at.y() + f.ascent), fromSj(text));
+    if (stretch >= 1.0) {
+        painter_.drawText(QPointF(at.x(), at.y() + f->ascent), s);
+        return;
+    }
+    // Condensed across by the painter, so the PDF keeps the text as text.
+    const QTransform saved = painter_.transform();
+    painter_.translate(at.x(), at.y() + f->ascent);
+    painter_.scale(stretch, 1.0);
+    painter_.drawText(QPointF(0, 0), s);
+    painter_.setTransform(saved);
 }
 
 }  // namespace mireva::ui

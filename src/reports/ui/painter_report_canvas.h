@@ -5,11 +5,14 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPen>
 #include <QRectF>
 
 #include <map>
+#include <memory>
 
 #include "reports/report_canvas.h"
 
@@ -24,7 +27,7 @@ public:
     void setPen(ReportPen pen) override;
     void line(int x1, int y1, int x2, int y2) override;
     void rectangle(int left, int bottom, int right, int top) override;
-    void text(int x, int top, int cellHeight, SjView text) override;
+    void text(int x, int top, int cellHeight, SjView text, int limit) override;
 
     double scale() const { return scale_; }  // device pixels per 0.01 mm
     double fit() const { return fit_; }      // 1 on A4 portrait, below 1 when scaled down
@@ -34,8 +37,11 @@ private:
     struct FontOfHeight {
         QFont font;
         double ascent = 0;
+        std::unique_ptr<QFontMetricsF> metrics;
+        QHash<QString, double> widths;  // device pixels; the same texts recur on every page
     };
-    const FontOfHeight& fontFor(int cellHeight);
+    FontOfHeight& fontFor(int cellHeight);
+    double widthOf(FontOfHeight& font, const QString& text);
 
     QPainter& painter_;
     double scale_ = 1;
