@@ -70,7 +70,9 @@ void AppView::startWorksheet() {
     mainPanel_->setLocationTablePath(readPanel_->locationTablePath());
     mainPanel_->setDataFolderPath(readPanel_->dataFolderPath());
     mainPanel_->setResetRequest(false);
-    mainPanel_->runReading();
+    // A refused run, one that read nothing and a failed one leave the worksheet as it
+    // was: the read panel stays, ready for another try.
+    if (mainPanel_->runReading() != ReadingOutcome::Read) return;
     mainPanel_->show();
     readPanel_->hide();
     emit mainPanelShown();

@@ -2,30 +2,40 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <system_error>
+
+#include "core/error_reason.h"
 
 namespace mireva {
 namespace fs = std::filesystem;
 
-std::string fileReadFailure(const fs::path& path) {
+int fileReadError(const fs::path& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::strerror(errno);
+    if (!f) return errno;
     // Opening is not enough: a folder opens on some systems, and a file may open and
     // then fail to read.
     char buffer[1 << 16];
-    std::string reason;
     errno = 0;
     while (std::fread(buffer, 1, sizeof buffer, f) == sizeof buffer) {}
-    if (std::ferror(f)) reason = std::strerror(errno ? errno : EIO);
+    const int error = std::ferror(f) ? (errno ? errno : EIO) : 0;
     std::fclose(f);
-    return reason;
+    return error;
+}
+
+int folderListError(const fs::path& path) {
+    std::error_code ec;
+    for (fs::directory_iterator entry(path, ec), end; !ec && entry != end; entry.increment(ec)) {}
+    return ec.value();
+}
+
+std::string fileReadFailure(const fs::path& path) {
+    const int error = fileReadError(path);
+    return error ? errorReason(error) : std::string();
 }
 
 std::string folderListFailure(const fs::path& path) {
-    std::error_code ec;
-    for (fs::directory_iterator entry(path, ec), end; !ec && entry != end; entry.increment(ec)) {}
-    return ec ? ec.message() : std::string();
+    const int error = folderListError(path);
+    return error ? errorReason(error) : std::string();
 }
 
 }  // namespace mireva

@@ -9,12 +9,16 @@
 
 namespace mireva {
 
-// Empty when the whole file can be read; otherwise the reason in the system's words
-// ("No such file or directory", "Is a directory", "Input/output error", ...).
-std::string fileReadFailure(const std::filesystem::path& path);
+// 0 when the whole file can be read; otherwise the errno value that stopped it
+// (ENOENT, EISDIR, EIO, ...).
+int fileReadError(const std::filesystem::path& path);
+// 0 when every entry of the folder can be listed; otherwise the errno value (ENOTDIR,
+// EACCES, ...).
+int folderListError(const std::filesystem::path& path);
 
-// Empty when every entry of the folder can be listed; otherwise the reason ("Not a
-// directory", "Permission denied", ...).
+// The same as reasons (errorReason: the system's words, or Japanese in the program);
+// empty when the input can be used.
+std::string fileReadFailure(const std::filesystem::path& path);
 std::string folderListFailure(const std::filesystem::path& path);
 
 }  // namespace mireva

@@ -37,6 +37,8 @@ public:
     // Puts the written lines in place of the target; false on any failure, the target
     // then keeps its previous content. Without commit() nothing changes.
     bool commit() { return file_.commit(); }
+    // Drops what was written; the target stays as it was.
+    void abandon() { file_.abandon(); }
 
     // The target and the reason of the first failure.
     const std::string& error() const { return file_.error(); }

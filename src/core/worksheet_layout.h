@@ -11,6 +11,7 @@ inline constexpr int kLeadingFields = 5;  // 日付, 時刻, 測定場所, 測�
 inline constexpr int kFieldsPerRow = 515;  // leading fields + 510 channels
 inline constexpr int kHeaderLines = 2;
 inline constexpr int kGridRowsPerPlace = 6;  // the grid hides BER A and BER C
+inline constexpr int kGridLevelRow = 2;      // the レベル row among a place's grid rows
 
 // 0-based field index of a channel in a block row.
 inline constexpr int channelField(int channelIndex) { return kLeadingFields + channelIndex; }

@@ -1,8 +1,12 @@
 #include "ingest/aggregation_run.h"
 
+#include <cerrno>
 #include <memory>
+#include <system_error>
 
 #include "core/cp932.h"
+#include "core/error_reason.h"
+#include "core/input_checks.h"
 #include "core/file_io.h"
 #include "core/text.h"
 #include "core/worksheet_file_writer.h"
@@ -16,8 +20,36 @@
 namespace mireva {
 namespace fs = std::filesystem;
 
+int locationTableError(const fs::path& table) { return table.empty() ? ENOENT : fileReadError(table); }
+
+int dataFolderError(const fs::path& folder) {
+    std::error_code ec;
+    if (folder.empty()) return ENOENT;
+    if (!fs::is_directory(folder, ec)) return fs::exists(folder, ec) ? ENOTDIR : ENOENT;
+    return folderListError(folder);
+}
+
+Sj locationTableRefusal(const fs::path& table, int errorNumber) {
+    return sj("測定場所管理番号表を開けません") + "\n" + pathText(table) + "\n" + toCp932(errorReason(errorNumber));
+}
+
+Sj dataFolderRefusal(const fs::path& folder, int errorNumber) {
+    return sj("読み込みフォルダを開けません") + "\n" + pathText(folder) + "\n" + toCp932(errorReason(errorNumber));
+}
+
+const Sj& missingFilesMessage() { return sj("存在しないファイルがありました\n飛ばして集計を行います"); }
+const Sj& nonAggregatableMessage() {
+    return sj("「データロガー」「PNG」「MP4」は集計できません\n飛ばして集計を行います");
+}
+
 int aggregationRun(RunRecord& record, const RunMessageSink& showMessage) {
     record.placesWritten = record.filesRead = record.missingFiles = record.nonAggregatable = 0;
+    record.missingFileLabels.clear();
+    record.worksheetReplaced = false;
+    auto missing = [&record](const Sj& label) {
+        ++record.missingFiles;
+        if (record.missingFileLabels.size() < kMissingFilesNamed) record.missingFileLabels.push_back(label);
+    };
     const ErrorLog log(record.errorLogPath);
     log.begin();
     // Every end of the run, completed or not, says once that the log could not be
@@ -67,7 +99,7 @@ int aggregationRun(RunRecord& record, const RunMessageSink& showMessage) {
             // folder) is not followed: it is logged and counted like a missing file.
             if (!staysInFolder(item.components)) {
                 log.append(label, sj("ファイルを開けません"));
-                ++record.missingFiles;
+                missing(label);
                 continue;
             }
             // The exact path first; only when it fails are the folders searched for the
@@ -77,7 +109,7 @@ int aggregationRun(RunRecord& record, const RunMessageSink& showMessage) {
             if (readMeasurementFile(path, place.name, *acc, log, label, otherCase))
                 ++record.filesRead;
             else
-                ++record.missingFiles;
+                missing(label);
         }
         if (acc->date.empty()) continue;  // no 日付 line: the place gives no rows
         block.clear();
@@ -85,12 +117,16 @@ int aggregationRun(RunRecord& record, const RunMessageSink& showMessage) {
         if (!worksheet.writeLines(block)) return cannotWrite();
         ++record.placesWritten;
     }
-    if (!worksheet.commit()) return cannotWrite();
+    if (record.placesWritten == 0 && record.keepWorksheetWhenEmpty) {
+        worksheet.abandon();
+    } else {
+        if (!worksheet.commit()) return cannotWrite();
+        record.worksheetReplaced = true;
+    }
 
     if (showMessage) {
-        if (record.missingFiles > 0) showMessage(sj("存在しないファイルがありました\n飛ばして集計を行います"));
-        if (record.nonAggregatable > 0)
-            showMessage(sj("「データロガー」「PNG」「MP4」は集計できません\n飛ばして集計を行います"));
+        if (record.missingFiles > 0) showMessage(missingFilesMessage());
+        if (record.nonAggregatable > 0) showMessage(nonAggregatableMessage());
     }
     return finish(0);
 }

@@ -1,5 +1,7 @@
 #include "panel/level_offsets.h"
 
+#include <algorithm>
+
 #include "core/aggregation_summary.h"
 #include "core/channel_catalog.h"
 #include "core/worksheet_layout.h"
@@ -24,20 +26,42 @@ const std::array<OffsetGroupItem, kOffsetGroupItems>& offsetGroupItems() {
     return items;
 }
 
+int offsetGroupOfBandTab(int tab) {
+    const ChannelCatalog& catalog = ChannelCatalog::instance();
+    for (int c = 0; c < kChannelCount; ++c) {
+        if (catalog.channel(c).tab != tab + 1) continue;
+        for (int item = 0; item < kOffsetGroupCount; ++item)  // "ALL" is never the default
+            if (offsetGroupItems()[item].firstChannel <= c && c <= offsetGroupItems()[item].lastChannel) return item;
+    }
+    return 0;
+}
+
+bool rangeHoldsLevelRow(int first, int last) {
+    if (last < first || last < kGridLevelRow) return false;
+    // The first level row at or after `first`.
+    const int place = first <= kGridLevelRow ? 0 : (first - kGridLevelRow + kGridRowsPerPlace - 1) / kGridRowsPerPlace;
+    return place * kGridRowsPerPlace + kGridLevelRow <= last;
+}
+
 PanelMessages validateOffsetText(std::string_view typed) {
+    // An offset must be typed: without one the levels would be written again unchanged.
+    if (typed.empty()) return {{panel_text::kOffsetMissing}};
     PanelMessages messages;
-    if (typed.empty()) return messages;
     for (char ch : typed) {
         const bool allowed = (ch >= '0' && ch <= '9') || ch == '.';
-        if (!allowed) return {{panel_text::kOffsetBadCharacter, false}};
-        if (typed.front() == '.') return {{panel_text::kOffsetNoIntegerPart, false}};
+        if (!allowed) return {{panel_text::kOffsetBadCharacter}};
+        if (typed.front() == '.') return {{panel_text::kOffsetNoIntegerPart}};
     }
-    if (typed.back() == '.') messages.push_back({panel_text::kOffsetNoFraction, false});
+    if (typed.back() == '.') messages.push_back({panel_text::kOffsetNoFraction});
     // The last period that stands before the last character: two or more characters
     // after it mean a second decimal place.
     const size_t lastPeriod = typed.substr(0, typed.size() - 1).rfind('.');
     if (lastPeriod != std::string_view::npos && typed.size() - 1 - lastPeriod >= 2)
-        messages.push_back({panel_text::kOffsetTooManyDecimals, false});
+        messages.push_back({panel_text::kOffsetTooManyDecimals});
+    // A second period ("1..2", "1.2.3") would be read as the number before it: the
+    // offset would be another than the one typed.
+    if (messages.empty() && std::count(typed.begin(), typed.end(), '.') > 1)
+        messages.push_back({panel_text::kOffsetNotANumber});
     return messages;
 }
 

@@ -46,6 +46,14 @@ struct OffsetRequest {
     int lastRow = 0;
 };
 
+// The offset group item a band tab (0-9) offsets by default: the group of the tab's
+// first channel (地デジ → 地デジ, JCSAT-4B → JCSAT-3A/4B, LTE・PILOT → LTE).
+int offsetGroupOfBandTab(int tab);
+
+// Whether a place's level row lies between the grid rows `first` and `last`, both
+// included: whether an offset of that range changes anything.
+bool rangeHoldsLevelRow(int first, int last);
+
 // Rewrites the level lines of the places in the range. Returns the number of level
 // lines rewritten (0 when no level row lies in the range).
 int applyOffset(WorksheetDocument& worksheet, const OffsetRequest& request);

@@ -15,6 +15,11 @@ inline constexpr const char kOffsetBadCharacter[] =
 inline constexpr const char kOffsetNoIntegerPart[] = "整数部が入力されていません。";
 inline constexpr const char kOffsetNoFraction[] = "小数部が入力されていません。";
 inline constexpr const char kOffsetTooManyDecimals[] = "オフセット値は小数第1位までです。";
+inline constexpr const char kOffsetNotANumber[] = "オフセット値を数値として読み取れません。";
+inline constexpr const char kOffsetMissing[] = "オフセット値が入力されていません。";
+// An offset whose selection holds no place's level row.
+inline constexpr const char kNoOffsetPlace[] =
+    "選択された行にはオフセットできる測定場所がありません。\nレベルの行を含めて選択してください。";
 
 // Row operations.
 inline constexpr const char kNoRowsToMove[] = "移動する行が選択されていません。";
@@ -46,8 +51,13 @@ namespace mireva {
 
 // One message box an operation asks for, in the order it is to be shown.
 struct PanelMessage {
+    enum class Kind {
+        Warning,      // the request cannot be carried out as asked (selection, typed value)
+        Error,        // a file could not be read or written
+        Information,  // done
+    };
     std::string text;  // UTF-8
-    bool errorIcon = false;
+    Kind kind = Kind::Warning;
 
     bool operator==(const PanelMessage&) const = default;
 };

@@ -87,10 +87,10 @@ private:
 
 // The checks shared by UP and DOWN; nullopt when the request may go on.
 std::optional<PanelMessage> checkMove(const PlaceSelection& s) {
-    if (s.empty()) return PanelMessage{panel_text::kNoRowsToMove, false};
-    if (s.placeRows.empty()) return PanelMessage{panel_text::kSelectFirstRows, false};
-    if (!s.contiguous) return PanelMessage{panel_text::kSelectContiguous, true};
-    if (s.tooMany()) return PanelMessage{panel_text::kTooManyRows, false};
+    if (s.empty()) return PanelMessage{panel_text::kNoRowsToMove};
+    if (s.placeRows.empty()) return PanelMessage{panel_text::kSelectFirstRows};
+    if (!s.contiguous) return PanelMessage{panel_text::kSelectContiguous};
+    if (s.tooMany()) return PanelMessage{panel_text::kTooManyRows};
     return std::nullopt;
 }
 
@@ -109,9 +109,9 @@ RowOpResult movePlaces(GridState& state, MoveDirection direction) {
     const int n = shuffle.rowCount();
     auto one = [&](int b) {
         if (direction == MoveDirection::Up && b == 0) {
-            result.messages.push_back({panel_text::kFirstCannotMoveUp, true});
+            result.messages.push_back({panel_text::kFirstCannotMoveUp});
         } else if (direction == MoveDirection::Down && b + kG == n) {
-            result.messages.push_back({panel_text::kLastCannotMoveDown, true});
+            result.messages.push_back({panel_text::kLastCannotMoveDown});
         } else {
             shuffle.step(direction, b);
         }
@@ -133,15 +133,15 @@ RowOpResult movePlacesTo(GridState& state, std::string_view moveText) {
     const long long target = (placeNumber - 1) * kG;
     const int n = state.rowCount();
     if (s.empty()) {
-        result.messages.push_back({panel_text::kNoRowsToMove, false});
+        result.messages.push_back({panel_text::kNoRowsToMove});
     } else if (s.placeRows.empty()) {
-        result.messages.push_back({panel_text::kSelectFirstRows, false});
+        result.messages.push_back({panel_text::kSelectFirstRows});
     } else if (s.tooMany()) {
-        result.messages.push_back({panel_text::kTooManyRows, false});
+        result.messages.push_back({panel_text::kTooManyRows});
     } else if (!s.contiguous) {
-        result.messages.push_back({panel_text::kSelectContiguous, true});
+        result.messages.push_back({panel_text::kSelectContiguous});
     } else if (target < 0 || target >= n) {
-        result.messages.push_back({panel_text::kNoSuchRow, true});
+        result.messages.push_back({panel_text::kNoSuchRow});
     }
     if (!result.messages.empty()) return result;
 
@@ -174,9 +174,9 @@ RowOpResult movePlacesTo(GridState& state, std::string_view moveText) {
 
 std::optional<PanelMessage> checkDelete(const GridState& state) {
     const PlaceSelection s = selectPlaces(rowsInGrid(state));
-    if (s.empty()) return PanelMessage{panel_text::kNoRowsToDelete, false};
-    if (s.placeRows.empty()) return PanelMessage{panel_text::kSelectFirstRows, false};
-    if (s.tooMany()) return PanelMessage{panel_text::kTooManyRows, false};
+    if (s.empty()) return PanelMessage{panel_text::kNoRowsToDelete};
+    if (s.placeRows.empty()) return PanelMessage{panel_text::kSelectFirstRows};
+    if (s.tooMany()) return PanelMessage{panel_text::kTooManyRows};
     return std::nullopt;
 }
 

@@ -15,7 +15,7 @@ namespace mireva {
 PanelMessage fileFailure(const char* text, const std::filesystem::path& file, int errorNumber) {
     std::string message = std::string(text) + "\n" + file.string();
     if (errorNumber != 0) message += "\n" + errorReason(errorNumber);
-    return {message, true};
+    return {message, PanelMessage::Kind::Error};
 }
 
 namespace {
@@ -106,7 +106,7 @@ EditOutcome writeCsvFile(const WorksheetFiles& files, const std::filesystem::pat
         return outcome;
     }
     outcome.changed = true;
-    outcome.messages.push_back({panel_text::kCsvDone, false});
+    outcome.messages.push_back({panel_text::kCsvDone, PanelMessage::Kind::Information});
     return outcome;
 }
 

@@ -16,6 +16,10 @@ const char* editKindName(EditKind kind) {
     switch (kind) {
         case EditKind::Offset:
             return "オフセット";
+        case EditKind::MoveUp:
+            return "UP";
+        case EditKind::MoveDown:
+            return "DOWN";
         case EditKind::Move:
             return "移動";
         case EditKind::Delete:

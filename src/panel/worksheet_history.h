@@ -28,9 +28,10 @@
 
 namespace mireva {
 
-enum class EditKind { Offset, Move, Delete, Round, Reset };
+enum class EditKind { Offset, MoveUp, MoveDown, Move, Delete, Round, Reset };
 
-// The menu name of a step: "オフセット", "移動", "行の削除", "四捨五入", "リセット" (UTF-8).
+// The menu name of a step, the label of the button that made it: "オフセット", "UP", "DOWN",
+// "移動", "行の削除", "四捨五入", "リセット" (UTF-8).
 const char* editKindName(EditKind kind);
 
 // What the panel shows besides the worksheet itself.

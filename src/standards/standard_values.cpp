@@ -1,5 +1,7 @@
 #include "standards/standard_values.h"
 
+#include <algorithm>
+
 #include "core/cp932.h"
 #include "settings/settings_file.h"
 
@@ -76,6 +78,9 @@ std::optional<Sj> validateStandardValue(std::string_view text, SjView label) {
     for (char c : text)
         if (!isDigit(c) && c != '.') return label + sj("の基準値に半角数値またはピリオド以外の文字が含まれています。");
     if (text.front() == '.') return label + sj("の基準値の１文字目は数字を入力してください。");
+    // A second period ("1..2", "1.2.3") would be read as the number before it: the
+    // judgement would use a value other than the one typed.
+    if (std::count(text.begin(), text.end(), '.') > 1) return label + sj("の基準値を数値として読み取れません。");
     return std::nullopt;
 }
 

@@ -1,50 +1,72 @@
 #include "uikit/message_boxes.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace mireva::ui {
 
 QString MessageBoxes::caption() { return QStringLiteral("Mireva３"); }
 
-MessageAnswer MessageBoxes::show(QWidget* parent, const QString& text, MessageIcon icon, MessageButtons buttons) {
-    MessageRequest request{text, icon, buttons};
-    if (handler_) return handler_(request);
+namespace {
+
+QMessageBox::Icon boxIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Error:
+            return QMessageBox::Critical;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons boxButtons(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::Ok:
+            return QMessageBox::Ok;
+        case MessageButtons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case MessageButtons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case MessageButtons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+// What closing the box without a button means: the harmless answer.
+MessageAnswer closedAnswer(MessageButtons buttons) {
+    return buttons == MessageButtons::Ok         ? MessageAnswer::Ok
+           : buttons == MessageButtons::OkCancel ? MessageAnswer::Cancel
+                                                 : MessageAnswer::No;
+}
+
+}  // namespace
+
+MessageAnswer MessageBoxes::show(QWidget* parent, const MessageRequest& request) {
+    if (handler_) {
+        const MessageAnswer answer = handler_(request);
+        if (answer == MessageAnswer::Action && request.action) request.action();
+        return answer;
+    }
 
     QMessageBox box(parent);
     box.setWindowTitle(caption());
-    box.setText(text);
-    switch (icon) {
-        case MessageIcon::None:
-            box.setIcon(QMessageBox::NoIcon);
-            break;
-        case MessageIcon::Information:
-            box.setIcon(QMessageBox::Information);
-            break;
-        case MessageIcon::Warning:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case MessageIcon::Error:
-            box.setIcon(QMessageBox::Critical);
-            break;
-        case MessageIcon::Question:
-            box.setIcon(QMessageBox::Question);
-            break;
+    box.setIcon(boxIcon(request.icon));
+    box.setText(request.text);
+    if (!request.details.isEmpty()) box.setInformativeText(request.details);
+    box.setStandardButtons(boxButtons(request.buttons));
+    QPushButton* action = nullptr;
+    if (!request.actionText.isEmpty()) action = box.addButton(request.actionText, QMessageBox::ActionRole);
+    box.exec();
+    if (action != nullptr && box.clickedButton() == action) {
+        if (request.action) request.action();
+        return MessageAnswer::Action;
     }
-    switch (buttons) {
-        case MessageButtons::Ok:
-            box.setStandardButtons(QMessageBox::Ok);
-            break;
-        case MessageButtons::OkCancel:
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            break;
-        case MessageButtons::YesNo:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            break;
-        case MessageButtons::YesNoCancel:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
-    }
-    switch (box.exec()) {
+    switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Ok:
             return MessageAnswer::Ok;
         case QMessageBox::Yes:
@@ -54,9 +76,7 @@ MessageAnswer MessageBoxes::show(QWidget* parent, const QString& text, MessageIc
         case QMessageBox::Cancel:
             return MessageAnswer::Cancel;
         default:
-            return buttons == MessageButtons::Ok         ? MessageAnswer::Ok
-                   : buttons == MessageButtons::OkCancel ? MessageAnswer::Cancel
-                                                         : MessageAnswer::No;
+            return closedAnswer(request.buttons);
     }
 }
 

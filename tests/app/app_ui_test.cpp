@@ -33,6 +33,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/test_support.h"
 #include "support/worksheet_fixture.h"
+#include "uikit/desktop_open.h"
 
 #include <QPushButton>
 #include <QTabBar>
@@ -131,24 +132,88 @@ void finishWizardWith(const QString& table, const QString& folder) {
     });
 }
 
-TEST(AppView, RefusedRunStillShowsTheMainPanelAndCloseGoesBack) {
+// A run that reads nothing (a folder without any of the table's files) keeps the
+// worksheet, its reset copy and the read panel; the message says so, how many files
+// were missing and where the error log is, with a button that opens it.
+TEST(AppView, ARunThatReadsNothingKeepsTheWorksheetAndTheReadPanel) {
+    TempDir dir;
+    test::ScriptedDialogs dialogs;
+    QStringList opened;
+    DesktopOpen::setHandler([&](const QString& path) {
+        opened << path;
+        return true;
+    });
+    MainWindow window;
+    window.show();
+    const std::string previous = test::makeWorksheet(1);
+    test::writeFile(dir.dataFolder() / "worksheet.csv", previous);
+    test::writeFile(dir.dataFolder() / "worksheet_reset.csv", previous);
+    test::writeFile(dir / "list.csv", test::cp("NO,DATA_TYPE,DATE,FILE_TYPE,FILE_NAME,PLACEMENT1,PLACEMENT2\r\n"
+                                               "1,SINGLE,20260412,CSV,M0001.CSV,1F,101\r\n"
+                                               "2,SINGLE,20260412,CSV,M0002.CSV,1F,102\r\n"));
+    std::filesystem::create_directories(dir / "empty");
+
+    finishWizardWith(QString::fromStdString((dir / "list.csv").string()),
+                     QString::fromStdString((dir / "empty").string()));
+    dialogs.answers.push_back(MessageAnswer::Action);  // エラーログを開く
+    window.view()->readPanel()->startButton()->click();
+    ReadWizard::setPageRunner({});
+    DesktopOpen::setHandler({});
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const MessageRequest& m = dialogs.messages[0];
+    EXPECT_EQ(m.text, MainPanel::nothingReadText(2));
+    EXPECT_EQ(m.text,
+              QStringLiteral("読み込める測定データがありませんでした。\n作業中の測定データは変更していません。\n"
+                             "存在しないファイル：2 件"));
+    EXPECT_EQ(m.icon, MessageIcon::Warning);
+    const QString log = QString::fromStdString((dir.dataFolder() / "errorlog.csv").string());
+    EXPECT_EQ(m.details.toStdString(),
+              (QStringLiteral("存在しないファイル：\n　") + QString::fromStdString((dir / "empty").string()) +
+               "/SINGLE/20260412/CSV/M0001.CSV\n　" + QString::fromStdString((dir / "empty").string()) +
+               "/SINGLE/20260412/CSV/M0002.CSV\nエラーログ：" + log)
+                  .toStdString());
+    EXPECT_EQ(m.actionText, QStringLiteral("エラーログを開く"));
+    EXPECT_EQ(opened, QStringList{log});
+
+    EXPECT_EQ(test::readFile(dir.dataFolder() / "worksheet.csv"), previous);
+    EXPECT_EQ(test::readFile(dir.dataFolder() / "worksheet_reset.csv"), previous);
+    EXPECT_TRUE(window.view()->readPanel()->isVisible());
+    EXPECT_FALSE(window.view()->mainPanel()->isVisible());
+    EXPECT_FALSE(window.printAction()->isEnabled());
+}
+
+// A run whose paths were checked by the wizard but are gone by the time it starts is
+// refused: the read panel stays, and nothing is enabled.
+TEST(AppView, ARefusedRunKeepsTheReadPanel) {
     TempDir dir;
     test::ScriptedDialogs dialogs;
     MainWindow window;
     window.show();
-    test::writeFile(dir.dataFolder() / "worksheet.csv", test::makeWorksheet(1));
-    window.view()->mainPanel()->refreshGrid();  // rows of an earlier run
+    MainPanel* panel = window.view()->mainPanel();
+    window.view()->readPanel()->hide();  // as after the wizard
+    panel->setLocationTablePath(QStringLiteral("/nowhere/list.csv"));
+    panel->setDataFolderPath(QStringLiteral("/nowhere/data"));
+    panel->setResetRequest(false);
+    EXPECT_EQ(panel->runReading(), ReadingOutcome::Refused);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(
+        dialogs.messages[0].text.startsWith(QStringLiteral("測定場所管理番号表を開けません\n/nowhere/list.csv\n")));
+    EXPECT_FALSE(window.printAction()->isEnabled());
+}
 
-    finishWizardWith("/nowhere/list.csv", "/nowhere/data");
+// 閉じる goes back to the read panel and greys the print entries.
+TEST(AppView, CloseGoesBackToTheReadPanel) {
+    TempDir dir;
+    test::ScriptedDialogs dialogs;
+    MainWindow window;
+    window.show();
+    finishWizardWith(QString::fromStdString(test::sourcePath("samples/site/list.csv").string()),
+                     QString::fromStdString(test::sourcePath("samples/site/data").string()));
     window.view()->readPanel()->startButton()->click();
     ReadWizard::setPageRunner({});
-    EXPECT_EQ(dialogs.texts(), QStringList{"測定場所管理番号表を開けません"});
     EXPECT_TRUE(window.view()->mainPanel()->isVisible());
-    EXPECT_FALSE(window.view()->readPanel()->isVisible());
-    EXPECT_EQ(window.view()->mainPanel()->gridModel()->rowCount(), 6);
-    EXPECT_EQ(window.view()->mainPanel()->locationTablePath(), QStringLiteral("/nowhere/list.csv"));
     EXPECT_TRUE(window.printAction()->isEnabled());
-    EXPECT_TRUE(window.previewAction()->isEnabled());
     EXPECT_TRUE(window.view()->mainPanel()->grid()->showGrid());
     EXPECT_EQ(window.view()->mainPanel()->geometry(), window.view()->rect());
 
@@ -186,6 +251,14 @@ TEST_F(ReadingRunTest, SampleSiteFillsTheGridKeepsAResetCopyAndOpensNoJudgementA
     // The sample holds a missing file and a PNG item: the run's two messages, in order.
     EXPECT_EQ(dialogs.texts(), QStringList({"存在しないファイルがありました\n飛ばして集計を行います",
                                             "「データロガー」「PNG」「MP4」は集計できません\n飛ばして集計を行います"}));
+    // Under the first: the missing file and where the error log is, with a button that opens it.
+    const QString log = QString::fromStdString(window.view()->session().locations.errorLog().string());
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(dialogs.messages[0].details.startsWith(QStringLiteral("存在しないファイル：\n　")));
+    EXPECT_TRUE(dialogs.messages[0].details.endsWith(QStringLiteral("\nエラーログ：") + log));
+    EXPECT_EQ(dialogs.messages[0].details.count('\n'), 2) << "one missing file";
+    EXPECT_EQ(dialogs.messages[0].actionText, QStringLiteral("エラーログを開く"));
+    EXPECT_EQ(dialogs.messages[1].icon, MessageIcon::Information);
     EXPECT_EQ(panel->gridModel()->rowCount(), 5 * 6);
     const auto& locations = window.view()->session().locations;
     EXPECT_EQ(test::readFile(locations.worksheetReset()), test::readFile(locations.worksheet()));
@@ -200,6 +273,27 @@ TEST_F(ReadingRunTest, SampleSiteFillsTheGridKeepsAResetCopyAndOpensNoJudgementA
     panel->resetButton()->click();
     EXPECT_EQ(judgementDialogs, 1);
     EXPECT_EQ(panel->gridModel()->rowCount(), 5 * 6);
+}
+
+// The undo entry names the button of the step: UP and DOWN, not 移動.
+TEST_F(ReadingRunTest, UndoEntriesNameTheRowOperationsButton) {
+    MainWindow window;
+    window.show();
+    readSample(window);
+    MainPanel* panel = window.view()->mainPanel();
+    struct Case {
+        const char* button;
+        std::vector<int> rows;
+        const char* entry;
+    } cases[] = {
+        {"UP", {6}, "元に戻す: UP(&U)"}, {"DOWN", {0}, "元に戻す: DOWN(&U)"}, {"移動", {12}, "元に戻す: 移動(&U)"}};
+    panel->rowPage()->moveEdit()->setText("1");
+    for (const Case& c : cases) {
+        panel->grid()->selectRows(c.rows, c.rows.front());
+        for (QPushButton* b : panel->rowPage()->findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8(c.button)) b->click();
+        EXPECT_EQ(window.undoAction()->text(), QString::fromUtf8(c.entry)) << c.button;
+    }
 }
 
 TEST_F(ReadingRunTest, RoundingUndoneAndRedoneThroughTheMenuAndTheShortcuts) {

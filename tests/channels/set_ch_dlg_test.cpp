@@ -166,7 +166,7 @@ TEST_F(SetChDlgTest, SaveAndLoadWithoutASlotOnlyAsk) {
     dlg.saveButton()->click();
     dlg.loadButton()->click();
     ASSERT_EQ(dialogs.texts(), QStringList({kChooseSlot, kChooseSlot}));
-    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::Ok);
     EXPECT_EQ(readFile(files.checks.file), "");
     EXPECT_FALSE(fs::exists(files.names.file));
@@ -184,7 +184,7 @@ TEST_F(SetChDlgTest, SaveAsksThenWritesWhatTheControlsShow) {
 
     ASSERT_EQ(dialogs.texts(), QStringList({QStringLiteral("設定２に保存しますか？"), kSaved}));
     EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::OkCancel);
-    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Question);
     EXPECT_EQ(dialogs.messages[1].icon, MessageIcon::Information);
 
     ChannelSettingsState shown = dlg.dialogState();
@@ -219,7 +219,7 @@ TEST_F(SetChDlgTest, ASaveThatCouldNotWriteIsNotReportedAsSaved) {
               QStringLiteral("設定３の一部を保存できませんでした。\n保存したもの：チェックの状態、BER/MER/CNの状態\n"
                              "保存できなかったもの：放送局名\n") +
                   QString::fromStdString(files.names.file.string()) + QStringLiteral(": アクセスが拒否されました。"));
-    EXPECT_EQ(dialogs.messages[1].icon, MessageIcon::Warning);
+    EXPECT_EQ(dialogs.messages[1].icon, MessageIcon::Error);
     EXPECT_EQ(readFile(files.switches.file), "000\r\n000\r\n000\r\n");
     EXPECT_EQ(readPresetLine(files.checks.file, 3), checkLineOf(dlg.dialogState()));
 }

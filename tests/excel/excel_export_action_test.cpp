@@ -66,7 +66,23 @@ TEST_F(ExcelExportAction, WhenNothingOpensTheWorkbookAMessageNamesIt) {
     dialogs.paths.push_back(pathIn("book.xlsx"));
     runExcelExport(nullptr, session, kToday);
     EXPECT_EQ(dialogs.texts(),
-              QStringList{"Excelファイルを保存しました。\n" + QDir::toNativeSeparators(pathIn("book.xlsx"))});
+              QStringList{"Excelファイルを保存しました。\nこのファイルを開くプログラムが見つかりません。\n" +
+                          QDir::toNativeSeparators(pathIn("book.xlsx"))});
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
+}
+
+// The save dialog starts in the folder of the last output, with the property's name.
+TEST_F(ExcelExportAction, StartsInTheFolderOfTheLastOutputAndRemembersIt) {
+    writeWorksheet(1, {0});
+    test::writeFile(session.settingsPath, test::cp("[PrintData2]\r\nPROPERNAME=メゾン若葉\r\n"));
+    std::filesystem::create_directories(dir / "out");
+    dialogs.paths.push_back(pathIn("out/first.xlsx"));
+    runExcelExport(nullptr, session, kToday);
+    dialogs.paths.push_back(pathIn("out/second.xlsx"));
+    runExcelExport(nullptr, session, kToday);
+    ASSERT_EQ(dialogs.fileRequests.size(), 2u);
+    EXPECT_EQ(QFileInfo(dialogs.fileRequests[0].initial).fileName(), "メゾン若葉_20261210.xlsx");
+    EXPECT_EQ(dialogs.fileRequests[1].initial, pathIn("out/メゾン若葉_20261210.xlsx"));
 }
 
 TEST_F(ExcelExportAction, NothingToExportIsSaidBeforeAnyDialog) {
@@ -197,14 +213,15 @@ TEST(WorkProgressDialog, CountsAreGroupedByThousands) {
               QStringLiteral("ページ 300 / 5,600"));
 }
 
-TEST(DefaultWorkbookName, ReportNameAndDate) {
+TEST(DefaultWorkbookName, PropertyNameAndDate) {
     struct Case {
-        QString report;
+        QString property, report;
         QString name;
     };
-    for (const Case& c : {Case{"報告書", "報告書_20261210.xlsx"}, Case{"A/B:C*?", "A_B_C___20261210.xlsx"},
-                          Case{"  ", "報告書_20261210.xlsx"}})
-        EXPECT_EQ(defaultWorkbookName(c.report, kToday), c.name) << c.report.toStdString();
+    for (const Case& c :
+         {Case{"メゾン若葉", "報告書", "メゾン若葉_20261210.xlsx"}, Case{"", "受信報告", "受信報告_20261210.xlsx"},
+          Case{"A/B:C*?", "報告書", "A_B_C___20261210.xlsx"}, Case{"  ", "  ", "報告書_20261210.xlsx"}})
+        EXPECT_EQ(defaultWorkbookName(c.property, c.report, kToday), c.name) << c.property.toStdString();
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(LocationTableEditor, AddTakesTheFormAndChecksTheFileName) {
         EXPECT_EQ(dialog.rows().size(), before + (c.accepted ? 1 : 0)) << c.name;
         EXPECT_EQ(dialogs.texts(), c.accepted ? QStringList{} : QStringList{kAddRefused}) << c.name;
         if (!c.accepted) {
-            EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None) << c.name;
+            EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning) << c.name;
         }
     }
 }
@@ -368,7 +368,7 @@ TEST_F(LocationTableEditor, EditRefusals) {
         dialogs.messages.clear();
         press("editButton");
         EXPECT_EQ(dialogs.texts(), QStringList{c.message}) << c.message.toStdString();
-        EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
+        EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
     }
     EXPECT_EQ(dialog.rows(), before);
 }
@@ -429,7 +429,7 @@ TEST_F(LocationTableEditor, SavingOverAnExistingFileAsksFirst) {
               kHeader + "1,SINGLE," + dialog.rows()[0][kColDate] + ",CSV,a.csv,1F,\r\n");
     EXPECT_EQ(dialogs.texts(), (QStringList{kOverwrite, kOverwrite}));
     EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Question);
 
     // Cancelling the save dialog writes nothing and asks nothing; it offered the file
     // saved last.

@@ -1,5 +1,6 @@
-// The read wizard driven through its real pages: the extension check, "戻る", "参照"
-// and the folder browser going straight ahead, typing and dropping paths.
+// The read wizard driven through its real pages: the checks of both paths, "戻る",
+// the paths remembered for the next run, "参照" and the folder browser going straight
+// ahead, typing and dropping paths.
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
@@ -8,6 +9,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -18,11 +20,13 @@
 #include "ingest/ui/read_wizard.h"
 #include "ingest/ui/wizard_pages.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_support.h"
 
 namespace mireva::ui {
 namespace {
 
-// Plays the user's part on each page in turn; every page the wizard shows is recorded.
+// Plays the user's part on each page: steps are taken in turn while the page is open (a
+// refused path leaves it open for the next step); every page shown is recorded.
 class ScriptedPages {
 public:
     using Step = std::function<void(QDialog&)>;
@@ -30,11 +34,15 @@ public:
         ReadWizard::setPageRunner([this](QDialog& page) {
             shown.push_back(page.windowTitle());
             if (auto* first = qobject_cast<LocationTablePage*>(&page)) firstPageTexts.push_back(first->edit()->text());
-            if (steps.empty()) return int(QDialog::Rejected);
-            Step step = steps.front();
-            steps.pop_front();
-            step(page);
-            return page.result();
+            if (auto* second = qobject_cast<DataFolderPage*>(&page)) secondPageTexts.push_back(second->edit()->text());
+            bool finished = false;
+            QObject::connect(&page, &QDialog::finished, [&finished] { finished = true; });
+            while (!finished && !steps.empty()) {
+                Step step = steps.front();
+                steps.pop_front();
+                step(page);
+            }
+            return finished ? page.result() : int(QDialog::Rejected);
         });
     }
     ~ScriptedPages() { ReadWizard::setPageRunner({}); }
@@ -42,6 +50,18 @@ public:
     std::deque<Step> steps;
     QStringList shown;
     QStringList firstPageTexts;
+    QStringList secondPageTexts;
+};
+
+// A site on disk: a readable table and a data folder, in a private folder that is also
+// where the program keeps its preferences.
+struct Site {
+    Site() {
+        std::filesystem::create_directories(dir / "data");
+        test::writeFile(dir / "list.csv", "NO,DATA_TYPE,DATE,FILE_TYPE,FILE_NAME,PLACEMENT1,PLACEMENT2\r\n");
+    }
+    QString path(const char* name) const { return QString::fromStdString((dir / name).string()); }
+    test::TempDir dir;
 };
 
 const QString kPage1 = QStringLiteral("測定場所管理表の選択");
@@ -84,58 +104,145 @@ TEST(CsvExtension, OnlyLowerOrUpperCaseCsvAfterTheLastDot) {
     for (const auto& [path, ok] : cases) EXPECT_EQ(hasCsvExtension(path), ok) << path.toStdString();
 }
 
-TEST(ReadWizard, RefusedExtensionShowsTheMessageAndStartsOverWithAnEmptyFirstPage) {
+// Each page checks its path before it closes; a refused path stays in the field, the
+// page open, with the reason.
+TEST(ReadWizard, RefusedPathsKeepTheirPageOpenWithThePathAndTheReason) {
+    Site site;
+    test::writeFile(site.dir / "list.Csv", "NO\r\n");
+    std::filesystem::create_directories(site.dir / "folder.csv");
+    const QString missing = site.path("none.csv");
     test::ScriptedDialogs dialogs;
     ScriptedPages pages;
-    pages.steps = {typeTable("list.Csv"), typeTable("d:\\data.old\\list"), closePage()};
-    WizardPaths paths;
-    EXPECT_FALSE(ReadWizard::run(nullptr, paths));
-    EXPECT_EQ(pages.shown, QStringList({kPage1, kPage1, kPage1}));
-    EXPECT_EQ(pages.firstPageTexts, QStringList({"", "", ""}));
-    EXPECT_EQ(dialogs.texts(), QStringList({kNotCsv, kNotCsv}));
-    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Error);
-}
-
-TEST(ReadWizard, BackOnTheSecondPageShowsAnEmptyFirstPageAndCancelEndsTheWizard) {
-    test::ScriptedDialogs dialogs;
-    ScriptedPages pages;
-    pages.steps = {typeTable("/site/list.csv"), pressBack(), closePage()};
+    QStringList fieldAfterRefusal;
+    auto keep = [&](QDialog& d) { fieldAfterRefusal << static_cast<LocationTablePage&>(d).edit()->text(); };
+    auto keepFolder = [&](QDialog& d) { fieldAfterRefusal << static_cast<DataFolderPage&>(d).edit()->text(); };
+    pages.steps = {typeTable(site.path("list.Csv")),
+                   keep,
+                   typeTable(missing),
+                   keep,
+                   typeTable(site.path("folder.csv")),
+                   keep,
+                   typeTable(site.path("list.csv")),
+                   typeFolder(site.path("nodata")),
+                   keepFolder,
+                   typeFolder(site.path("list.csv")),
+                   keepFolder,
+                   closePage()};
     WizardPaths paths;
     EXPECT_FALSE(ReadWizard::run(nullptr, paths));
     EXPECT_EQ(pages.shown, QStringList({kPage1, kPage2, kPage1}));
-    EXPECT_EQ(pages.firstPageTexts, QStringList({"", ""}));
+    EXPECT_EQ(fieldAfterRefusal, QStringList({site.path("list.Csv"), missing, site.path("folder.csv"),
+                                              site.path("nodata"), site.path("list.csv")}));
+    const QString notFound = QStringLiteral("ファイルまたはフォルダが見つかりません。");
+    ASSERT_EQ(dialogs.messages.size(), 5u);
+    EXPECT_EQ(dialogs.messages[0].text, kNotCsv);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(dialogs.messages[1].text, "測定場所管理番号表を開けません\n" + missing + "\n" + notFound);
+    EXPECT_TRUE(
+        dialogs.messages[2].text.startsWith("測定場所管理番号表を開けません\n" + site.path("folder.csv") + "\n"));
+    EXPECT_EQ(dialogs.messages[3].text, "読み込みフォルダを開けません\n" + site.path("nodata") + "\n" + notFound);
+    EXPECT_TRUE(dialogs.messages[4].text.startsWith("読み込みフォルダを開けません\n" + site.path("list.csv") + "\n"));
+    for (size_t i = 1; i < dialogs.messages.size(); ++i) EXPECT_EQ(dialogs.messages[i].icon, MessageIcon::Error);
+}
+
+// A data folder that is a folder but cannot be listed (another user's) would read as
+// one without files: refused on the page.
+TEST(ReadWizard, AFolderThatCannotBeListedIsRefused) {
+    Site site;
+    const std::filesystem::path locked = site.dir / "locked";
+    std::filesystem::create_directories(locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    test::ScriptedDialogs dialogs;
+    DataFolderPage page;
+    {
+        test::AsOrdinaryUser user;
+        page.edit()->setText(site.path("locked"));
+        page.startButton()->click();
+    }
+    EXPECT_EQ(page.result(), QDialog::Rejected);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList({"読み込みフォルダを開けません\n" + site.path("locked") + "\nアクセスが拒否されました。"}));
+}
+
+TEST(ReadWizard, BackOnTheSecondPageKeepsTheFirstPagesPathAndCancelEndsTheWizard) {
+    Site site;
+    test::ScriptedDialogs dialogs;
+    ScriptedPages pages;
+    auto typeOnly = [&](QDialog& d) { static_cast<DataFolderPage&>(d).edit()->setText(site.path("data")); };
+    pages.steps = {typeTable(site.path("list.csv")), typeOnly, pressBack(), closePage()};
+    WizardPaths paths;
+    EXPECT_FALSE(ReadWizard::run(nullptr, paths));
+    EXPECT_EQ(pages.shown, QStringList({kPage1, kPage2, kPage1}));
+    EXPECT_EQ(pages.firstPageTexts, QStringList({"", site.path("list.csv")}));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST(ReadWizard, TypedPathsFinishTheWizard) {
+// The paths of a finished wizard are where the next one starts, kept in the program's
+// own file, not in Mireva.ini.
+TEST(ReadWizard, TypedPathsFinishTheWizardAndAreOfferedNextTime) {
+    Site site;
     test::ScriptedDialogs dialogs;
-    ScriptedPages pages;
-    pages.steps = {typeTable("/site/LIST.CSV"), typeFolder("/site/data")};
+    {
+        ScriptedPages pages;
+        pages.steps = {typeTable(site.path("list.csv")), typeFolder(site.path("data"))};
+        WizardPaths paths;
+        ASSERT_TRUE(ReadWizard::run(nullptr, paths));
+        EXPECT_EQ(paths.locationTable, site.path("list.csv"));
+        EXPECT_EQ(paths.dataFolder, site.path("data"));
+    }
+    EXPECT_TRUE(std::filesystem::exists(site.dir / "config" / "mireva" / "preferences.ini"));
+    EXPECT_FALSE(std::filesystem::exists(site.dir.dataFolder() / "Mireva.ini"));
+    ScriptedPages again;
+    auto next = [](QDialog& d) { static_cast<LocationTablePage&>(d).nextButton()->click(); };
+    auto start = [](QDialog& d) { static_cast<DataFolderPage&>(d).startButton()->click(); };
+    again.steps = {next, start};
     WizardPaths paths;
     ASSERT_TRUE(ReadWizard::run(nullptr, paths));
-    EXPECT_EQ(paths.locationTable, QStringLiteral("/site/LIST.CSV"));
-    EXPECT_EQ(paths.dataFolder, QStringLiteral("/site/data"));
+    EXPECT_EQ(again.firstPageTexts, QStringList{site.path("list.csv")});
+    EXPECT_EQ(again.secondPageTexts, QStringList{site.path("data")});
+    EXPECT_EQ(paths.dataFolder, site.path("data"));
 }
 
 TEST(ReadWizard, BrowsingGoesStraightAheadOnBothPages) {
+    Site site;
     test::ScriptedDialogs dialogs;
-    dialogs.paths = {"/site/list.csv", "/site/meter"};
+    dialogs.paths = {site.path("list.csv"), site.path("data")};
     ScriptedPages pages;
     const auto browse = [](QDialog& d) { static_cast<LocationTablePage&>(d).browseButton()->click(); };
     const auto chooseFolder = [](QDialog& d) { static_cast<DataFolderPage&>(d).chooseButton()->click(); };
     pages.steps = {browse, chooseFolder};
     WizardPaths paths;
     ASSERT_TRUE(ReadWizard::run(nullptr, paths));
-    EXPECT_EQ(paths.locationTable, QStringLiteral("/site/list.csv"));
-    EXPECT_EQ(paths.dataFolder, QStringLiteral("/site/meter"));
+    EXPECT_EQ(paths.locationTable, site.path("list.csv"));
+    EXPECT_EQ(paths.dataFolder, site.path("data"));
     ASSERT_EQ(dialogs.fileRequests.size(), 2u);
     EXPECT_EQ(dialogs.fileRequests[0].kind, FileDialogRequest::Kind::OpenFile);
     EXPECT_EQ(dialogs.fileRequests[0].filter, QStringLiteral("測定場所管理番号表 (*.csv *.CSV)"));
     EXPECT_EQ(dialogs.fileRequests[1].kind, FileDialogRequest::Kind::Folder);
-    EXPECT_EQ(dialogs.fileRequests[1].initial, QStringLiteral("/site"));  // where the table lies
+    EXPECT_EQ(dialogs.fileRequests[1].initial, QString::fromStdString(site.dir.path().string()));  // the table's folder
+
+    // The next browsers start where these choices were made.
+    dialogs.paths = {site.path("list.csv"), site.path("data")};
+    ScriptedPages again;
+    auto clearThenBrowse = [](QDialog& d) {
+        auto& page = static_cast<LocationTablePage&>(d);
+        page.edit()->clear();
+        page.browseButton()->click();
+    };
+    auto clearThenChoose = [](QDialog& d) {
+        auto& page = static_cast<DataFolderPage&>(d);
+        page.edit()->clear();
+        page.chooseButton()->click();
+    };
+    again.steps = {clearThenBrowse, clearThenChoose};
+    ASSERT_TRUE(ReadWizard::run(nullptr, paths));
+    ASSERT_EQ(dialogs.fileRequests.size(), 4u);
+    EXPECT_EQ(dialogs.fileRequests[2].initial, QString::fromStdString(site.dir.path().string()));
+    EXPECT_EQ(dialogs.fileRequests[3].initial, site.path("data"));
 }
 
 TEST(ReadWizard, CancelledBrowsersLeaveThePagesOpen) {
+    test::TempDir dir;
     test::ScriptedDialogs dialogs;  // both dialogs cancelled
     LocationTablePage first;
     first.browseButton()->click();
@@ -208,18 +315,26 @@ TEST(ProgressBox, ShowsTheWaitCursorWhileOpenCentredOverItsOwner) {
 }
 
 TEST(ReadPanel, FinishedWizardStoresBothPathsAndAsksForTheRun) {
+    Site site;
     test::ScriptedDialogs dialogs;
     ScriptedPages pages;
     ReadPanel panel;
     QSignalSpy start(&panel, &ReadPanel::startWorksheet);
-    pages.steps = {closePage()};
+    bool buttonHidden = false;
+    // The pages stand in front of the panel: its button is not half shown under them.
+    pages.steps = {[&](QDialog& d) {
+        buttonHidden = panel.startButton()->isHidden();
+        d.reject();
+    }};
     panel.startButton()->click();
     EXPECT_EQ(start.count(), 0);
-    pages.steps = {typeTable("/site/list.csv"), typeFolder("/site/data")};
+    EXPECT_TRUE(buttonHidden);
+    EXPECT_FALSE(panel.startButton()->isHidden());
+    pages.steps = {typeTable(site.path("list.csv")), typeFolder(site.path("data"))};
     panel.startButton()->click();
     EXPECT_EQ(start.count(), 1);
-    EXPECT_EQ(panel.locationTablePath(), QStringLiteral("/site/list.csv"));
-    EXPECT_EQ(panel.dataFolderPath(), QStringLiteral("/site/data"));
+    EXPECT_EQ(panel.locationTablePath(), site.path("list.csv"));
+    EXPECT_EQ(panel.dataFolderPath(), site.path("data"));
     EXPECT_EQ(panel.startButton()->text(), QStringLiteral("読込処理開始"));
 }
 

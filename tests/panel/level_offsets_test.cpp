@@ -46,8 +46,14 @@ TEST(OffsetValidation, MessagesInOrder) {
     } cases[] = {
         {"1.5", {}},
         {"10", {}},
-        {"", {}},
-        {"1..5", {}},
+        {"0", {}},
+        {"", {kOffsetMissing}},
+        // More than one period does not read as one number.
+        {"1..5", {kOffsetNotANumber}},
+        {"1..2", {kOffsetNotANumber}},
+        {"1.2.3", {kOffsetNotANumber}},
+        {"-", {kOffsetBadCharacter}},
+        {"+", {kOffsetBadCharacter}},
         {".5", {kOffsetNoIntegerPart}},
         {".", {kOffsetNoIntegerPart}},
         {".a", {kOffsetNoIntegerPart}},
@@ -65,7 +71,7 @@ TEST(OffsetValidation, MessagesInOrder) {
         ASSERT_EQ(got.size(), c.messages.size()) << c.typed;
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].text, c.messages[i]) << c.typed;
-            EXPECT_FALSE(got[i].errorIcon);
+            EXPECT_EQ(got[i].kind, PanelMessage::Kind::Warning) << c.typed;
         }
     }
 }
@@ -111,6 +117,8 @@ TEST(ApplyOffset, SelectionTakesEveryPlaceWhoseLevelRowIsInTheRange) {
     for (const Case& c : cases) {
         WorksheetDocument ws = offsetSite();
         const WorksheetDocument before = ws;
+        // What the panel asks before it offsets, so that a range without a level row is said.
+        EXPECT_EQ(rangeHoldsLevelRow(c.first, c.last), !c.offsetPlaces.empty()) << c.first << ".." << c.last;
         EXPECT_EQ(applyOffset(ws, request("0.1", OffsetSign::Plus, 0, c.first, c.last)),
                   static_cast<int>(c.offsetPlaces.size()));
         for (int p = 0; p < 4; ++p) {
@@ -259,6 +267,14 @@ TEST(LevelOffsets, GroupRangesAreTheCatalogsBandGroups) {
     EXPECT_STREQ(items.back().listText, "ALL");
     EXPECT_EQ(items.back().firstChannel, 0);
     EXPECT_EQ(items.back().lastChannel, kChannelCount - 1);
+}
+
+// A band tab offsets, by default, the group of what it shows.
+TEST(LevelOffsets, EachBandTabOffsetsItsOwnGroupByDefault) {
+    const char* const expected[kBandTabCount] = {"地デジ",      "BS/CS",   "CATV", "CATV上り",       "JCSAT-3A/4B",
+                                                 "JCSAT-3A/4B", "SCC-B/C", "FM",   "ｽｶﾊﾟｰ!ﾌﾟﾚﾐｱﾑ光", "LTE"};
+    for (int tab = 0; tab < kBandTabCount; ++tab)
+        EXPECT_STREQ(offsetGroupItems()[offsetGroupOfBandTab(tab)].listText, expected[tab]) << tab;
 }
 
 }  // namespace

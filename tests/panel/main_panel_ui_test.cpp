@@ -87,28 +87,33 @@ TEST_F(PanelTest, RefusedReadingRunShowsItsMessageAndKeepsTheGrid) {
     panel.refreshGrid();
     ASSERT_EQ(panel.gridModel()->rowCount(), 12);
 
+    const QString table = QString::fromStdString((dir / "list.csv").string());
+    const QString data = QString::fromStdString((dir / "data").string());
     struct Case {
         QString table, folder, message;
     } cases[] = {
-        {QString::fromStdString((dir / "nothing.csv").string()), QString::fromStdString((dir / "data").string()),
-         "測定場所管理番号表を開けません"},
-        {QString::fromStdString((dir / "data").string()), QString::fromStdString((dir / "data").string()),
-         "測定場所管理番号表を開けません"},  // a folder is not a table
-        {QStringLiteral("/proc/self/mem"), QString::fromStdString((dir / "data").string()),
-         "測定場所管理番号表を開けません"},  // opens, but cannot be read
-        {QString::fromStdString((dir / "list.csv").string()), QString::fromStdString((dir / "nodata").string()),
-         "読み込みフォルダを開けません"},
-        {QString::fromStdString((dir / "list.csv").string()), QString::fromStdString((dir / "list.csv").string()),
-         "読み込みフォルダを開けません"},
+        {QString::fromStdString((dir / "nothing.csv").string()), data,
+         "測定場所管理番号表を開けません\n" + QString::fromStdString((dir / "nothing.csv").string()) +
+             "\nファイルまたはフォルダが見つかりません。"},
+        // A folder is not a table; /proc/self/mem opens but cannot be read.
+        {data, data, "測定場所管理番号表を開けません\n" + data + "\n"},
+        {QStringLiteral("/proc/self/mem"), data, "測定場所管理番号表を開けません\n/proc/self/mem\n"},
+        {table, QString::fromStdString((dir / "nodata").string()),
+         "読み込みフォルダを開けません\n" + QString::fromStdString((dir / "nodata").string()) +
+             "\nファイルまたはフォルダが見つかりません。"},
+        {table, table, "読み込みフォルダを開けません\n" + table + "\n"},
     };
     for (const Case& c : cases) {
         dialogs.messages.clear();
         panel.setLocationTablePath(c.table);
         panel.setDataFolderPath(c.folder);
         panel.setResetRequest(false);
-        panel.runReading();
-        EXPECT_EQ(dialogs.texts(), QStringList{c.message});
-        EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
+        EXPECT_EQ(panel.runReading(), ReadingOutcome::Refused);
+        ASSERT_EQ(dialogs.messages.size(), 1u) << c.message.toStdString();
+        // The path, then the reason on the last line.
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(c.message)) << dialogs.messages[0].text.toStdString();
+        EXPECT_EQ(dialogs.messages[0].text.count('\n'), 2);
+        EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Error);
         EXPECT_EQ(panel.gridModel()->rowCount(), 12);
     }
 }
@@ -130,11 +135,11 @@ TEST_F(PanelTest, ADataFolderThatCannotBeListedIsRefusedNamingItAndTheReason) {
     panel.setResetRequest(false);
     {
         test::AsOrdinaryUser user;
-        panel.runReading();
+        EXPECT_EQ(panel.runReading(), ReadingOutcome::Refused);
     }
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("読み込みフォルダを開けません\n") + QString::fromStdString(locked.string()) +
-                          "\n" + QString::fromLocal8Bit(std::strerror(EACCES))});
+                          QStringLiteral("\nアクセスが拒否されました。")});
     EXPECT_EQ(test::readFile(session.locations.worksheet()), previous);
     EXPECT_EQ(panel.gridModel()->rowCount(), 12);
     EXPECT_FALSE(std::filesystem::exists(session.locations.errorLog()));
@@ -185,7 +190,7 @@ TEST_F(PanelTest, ResetAsksFirstAndForwardsOnlyOnYes) {
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("全ての測定データがオフセット前の状態に戻り、\n使用チャンネルも"
                                                        "読み込み直後の状態に戻ります。\nよろしいですか？"));
     EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Question);
 }
 
 TEST_F(PanelTest, ButtonsForwardTheirRequests) {
@@ -241,7 +246,7 @@ TEST_F(PanelTest, MoveNeedsARowNumberAndCsvOutputNeedsAFile) {
     move->click();
     EXPECT_EQ(moveTo.count(), 0);
     EXPECT_EQ(dialogs.texts(), QStringList{"移動先の行番号が入力されてません。"});
-    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
     panel.rowPage()->moveEdit()->setText("12");
     move->click();
     EXPECT_EQ(moveTo.count(), 1);

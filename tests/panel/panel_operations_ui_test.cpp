@@ -124,7 +124,7 @@ TEST_F(OperationsTest, OffsetButtonsWithoutSelectionShowTheErrorAndTouchNothing)
         button(panel->offsetPage(), label)->click();
         ASSERT_EQ(dialogs.messages.size(), 1u) << label;
         EXPECT_EQ(dialogs.messages[0].text, q(kNoOffsetRows));
-        EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Error);
+        EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
     }
     EXPECT_EQ(test::readFile(session.locations.worksheet()), original);
 }
@@ -135,18 +135,22 @@ TEST_F(OperationsTest, QuickButtonsOffsetThePlacesBetweenTheSelectedRows) {
         std::vector<int> rows;
         std::vector<std::string> levels;  // UHF 13 of places 1..5 afterwards
         std::vector<int> selectedAfter;
+        QStringList messages;
     } cases[] = {
-        {"+0.1dB", {0}, {"40.3", "41.3", "42.3", "43.3", "44.3"}, {0}},
-        {"+0.1dB", {2, 14}, {"40.4", "41.4", "42.4", "43.3", "44.3"}, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
-        {"－10dB", {26}, {"40.3", "41.3", "42.3", "43.3", "34.3"}, {26}},
-        {"＋1dB", {8, 9}, {"40.3", "42.3", "42.3", "43.3", "44.3"}, {8, 9}},
+        // Only a 周波数 row: no place's level row is in the range, and that is said.
+        {"+0.1dB", {0}, {"40.3", "41.3", "42.3", "43.3", "44.3"}, {0}, {q(kNoOffsetPlace)}},
+        {"+0.1dB", {6, 7}, {"40.3", "41.3", "42.3", "43.3", "44.3"}, {6, 7}, {q(kNoOffsetPlace)}},
+        {"+0.1dB", {2, 14}, {"40.4", "41.4", "42.4", "43.3", "44.3"}, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {}},
+        {"－10dB", {26}, {"40.3", "41.3", "42.3", "43.3", "34.3"}, {26}, {}},
+        {"＋1dB", {8, 9}, {"40.3", "42.3", "42.3", "43.3", "44.3"}, {8, 9}, {}},
     };
     for (const Case& c : cases) {
         test::writeFile(session.locations.worksheet(), original);
         panel->refreshGrid();
+        dialogs.messages.clear();
         select(c.rows);
         button(panel->offsetPage(), c.label)->click();
-        EXPECT_TRUE(messages().isEmpty()) << c.label;
+        EXPECT_EQ(messages(), c.messages) << c.label;
         for (int p = 0; p < 5; ++p) EXPECT_EQ(level(p), c.levels[p]) << c.label << " place " << p + 1;
         EXPECT_EQ(selected(), c.selectedAfter) << c.label;
         // The grid shows the file again.
@@ -161,7 +165,9 @@ TEST_F(OperationsTest, TypedValueMessagesInOrderThenTheOffsetWithTheChosenSignAn
     } refused[] = {
         {".5", {kOffsetNoIntegerPart}},     {"1.", {kOffsetNoFraction}},
         {"1.25", {kOffsetTooManyDecimals}}, {"1.2.", {kOffsetNoFraction, kOffsetTooManyDecimals}},
-        {"1a", {kOffsetBadCharacter}},
+        {"1a", {kOffsetBadCharacter}},      {"1..5", {kOffsetNotANumber}},
+        {"1..2", {kOffsetNotANumber}},      {"-", {kOffsetBadCharacter}},
+        {"+", {kOffsetBadCharacter}},       {"", {kOffsetMissing}},
     };
     select({2});
     for (const Case& c : refused) {
@@ -173,7 +179,7 @@ TEST_F(OperationsTest, TypedValueMessagesInOrderThenTheOffsetWithTheChosenSignAn
     }
     EXPECT_EQ(test::readFile(session.locations.worksheet()), original);
 
-    panel->offsetPage()->valueEdit()->setText(q("1..5"));
+    panel->offsetPage()->valueEdit()->setText(q("1.0"));
     panel->offsetPage()->signList()->setCurrentIndex(1);
     panel->offsetPage()->groupList()->setCurrentIndex(kOffsetGroupAll);
     dialogs.messages.clear();
@@ -181,6 +187,22 @@ TEST_F(OperationsTest, TypedValueMessagesInOrderThenTheOffsetWithTheChosenSignAn
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(level(0), "39.3");
     EXPECT_EQ(splitOffsetSummary(test::offsetsField(worksheet().line(0, BlockRow::Level)))[9], "-1.0 ");
+}
+
+// オフセット帯域 follows the band tab, so an offset goes to the channels in view; another
+// group picked by hand stays until the tab changes.
+TEST_F(OperationsTest, TheOffsetGroupFollowsTheBandTabAndCanStillBeChanged) {
+    EXPECT_EQ(panel->offsetPage()->offsetGroup(), 0);
+    panel->selectBandTab(1);
+    EXPECT_EQ(panel->offsetPage()->offsetGroup(), 1);  // BS/CS
+    panel->selectBandTab(0);
+    panel->offsetPage()->groupList()->setCurrentIndex(kOffsetGroupAll);
+    select({2});
+    button(panel->offsetPage(), "+0.1dB")->click();
+    EXPECT_EQ(level(0), "40.4");
+    EXPECT_EQ(panel->offsetPage()->offsetGroup(), kOffsetGroupAll);
+    panel->selectBandTab(5);
+    EXPECT_EQ(panel->offsetPage()->offsetGroup(), 4);  // JCSAT-3A/4B
 }
 
 TEST_F(OperationsTest, UpDownAndMoveToKeepTheHighlightWithItsPlace) {
@@ -197,7 +219,7 @@ TEST_F(OperationsTest, UpDownAndMoveToKeepTheHighlightWithItsPlace) {
     button(panel->rowPage(), "UP")->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, q(kFirstCannotMoveUp));
-    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
 
     dialogs.messages.clear();
     select({24, 25, 26, 27, 28, 29});
@@ -226,7 +248,7 @@ TEST_F(OperationsTest, UpDownAndMoveToKeepTheHighlightWithItsPlace) {
     button(panel->rowPage(), "移動")->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, q(kNoTargetRow));
-    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(placeNames(), (std::vector<std::string>{"P2", "P5", "P1", "P3", "P4"}));
 }
 

@@ -87,7 +87,7 @@ TEST(MovePlaces, FirstPlaceCannotMoveUpTheOthersStillMove) {
     GridState s = state(4, range(0, 11), {2, 20});
     RowOpResult r = movePlaces(s, MoveDirection::Up);
     ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_EQ(r.messages[0], (PanelMessage{kFirstCannotMoveUp, true}));
+    EXPECT_EQ(r.messages[0], (PanelMessage{kFirstCannotMoveUp}));
     EXPECT_EQ(placeOrder(s.worksheet), (std::vector<int>{2, 1, 3, 4}));
     EXPECT_EQ(s.belowStandardRows, (std::vector<int>{8, 20}));  // place 1's highlight moved with it
 
@@ -103,10 +103,10 @@ TEST(MovePlaces, RequestChecksInOrder) {
         std::vector<int> rows;
         PanelMessage message;
     } cases[] = {
-        {{}, {kNoRowsToMove, false}},
-        {{1, 2}, {kSelectFirstRows, false}},
-        {{0, 2}, {kSelectContiguous, true}},
-        {range(0, 1000), {kTooManyRows, false}},
+        {{}, {kNoRowsToMove}},
+        {{1, 2}, {kSelectFirstRows}},
+        {{0, 2}, {kSelectContiguous}},
+        {range(0, 1000), {kTooManyRows}},
     };
     for (const Case& c : cases) {
         for (MoveDirection dir : {MoveDirection::Up, MoveDirection::Down}) {
@@ -194,9 +194,9 @@ TEST(DeletePlaces, RequestChecks) {
         std::vector<int> rows;
         PanelMessage message;
     } cases[] = {
-        {{}, {kNoRowsToDelete, false}},
-        {{1, 8}, {kSelectFirstRows, false}},
-        {range(0, 1000), {kTooManyRows, false}},
+        {{}, {kNoRowsToDelete}},
+        {{1, 8}, {kSelectFirstRows}},
+        {range(0, 1000), {kTooManyRows}},
     };
     for (const Case& c : cases) {
         GridState s = state(170, c.rows);

@@ -103,7 +103,7 @@ TEST(WorksheetEdits, ARewriteThatFailsIsReportedAndKeepsTheFile) {
         // The worksheet is read-only: the reason of a refused write.
         EXPECT_EQ(o.messages.back(), (PanelMessage{std::string(kWorksheetNotSaved) + "\n" +
                                                        site.files.worksheet.string() + "\n" + errorReason(EACCES),
-                                                   true}))
+                                                   PanelMessage::Kind::Error}))
             << c.name;
         EXPECT_EQ(site.worksheet(), site.original) << c.name;
     }
@@ -132,7 +132,7 @@ TEST(WorksheetEdits, RowOperationSavesOnceAndHandsBackTheNewState) {
     const std::string before = site.worksheet();
     o = runRowOperation(site.files, none, [](GridState& g) { return movePlaces(g, MoveDirection::Up); });
     EXPECT_FALSE(o.changed);
-    EXPECT_EQ(o.messages, (PanelMessages{{kNoRowsToMove, false}}));
+    EXPECT_EQ(o.messages, (PanelMessages{{kNoRowsToMove}}));
     EXPECT_EQ(site.worksheet(), before);
 }
 
@@ -153,7 +153,7 @@ TEST(WorksheetEdits, DeleteRecountsTheChannelsInUseForTheNextCsv) {
     const fs::path out = site.dir / "out.csv";
     std::array<std::string, kChannelCount> names{};
     EditOutcome o = writeCsvFile(site.files, out, current.channelHasValue, names);
-    EXPECT_EQ(o.messages, (PanelMessages{{kCsvDone, false}}));
+    EXPECT_EQ(o.messages, (PanelMessages{{kCsvDone, PanelMessage::Kind::Information}}));
     EXPECT_EQ(std::string(splitLines(test::readFile(out))[0]), test::cp("No,測定場所,レベルオフセット(dB),13"));
 }
 
@@ -167,7 +167,7 @@ TEST(WorksheetEdits, CsvCompletionOnlyWhenWrittenCompletely) {
     const fs::path out = site.dir / "report.csv";
     test::writeFile(out, "old content that is longer than nothing");
     EditOutcome o = writeCsvFile(site.files, out, inUse, names);
-    EXPECT_EQ(o.messages, (PanelMessages{{kCsvDone, false}}));
+    EXPECT_EQ(o.messages, (PanelMessages{{kCsvDone, PanelMessage::Kind::Information}}));
     EXPECT_EQ(splitLines(test::readFile(out)).size(), 1u + 4 * 6);
 
     struct Case {
@@ -182,9 +182,9 @@ TEST(WorksheetEdits, CsvCompletionOnlyWhenWrittenCompletely) {
     for (const Case& c : failures) {
         o = writeCsvFile(site.files, c.out, inUse, names);
         EXPECT_TRUE(o.failed) << c.name;
-        EXPECT_EQ(
-            o.messages,
-            (PanelMessages{{std::string(kCsvFailed) + "\n" + c.out.string() + "\n" + errorReason(c.reason), true}}))
+        EXPECT_EQ(o.messages,
+                  (PanelMessages{{std::string(kCsvFailed) + "\n" + c.out.string() + "\n" + errorReason(c.reason),
+                                  PanelMessage::Kind::Error}}))
             << c.name;
     }
 

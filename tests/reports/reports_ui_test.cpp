@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "settings/settings_file.h"
+#include "uikit/desktop_open.h"
 #include "uikit/message_boxes.h"
 #include "uikit/work_progress_dialog.h"
 #include "reports/ui/painter_report_canvas.h"
@@ -59,7 +60,16 @@ int pdfPages(const fs::path& pdf) {
 
 class ReportUi : public ::testing::Test {
 protected:
-    void TearDown() override { ReportPrinting::setDialogHooks({}); }
+    void SetUp() override {
+        DesktopOpen::setHandler([this](const QString& file) {
+            opened << file;
+            return desktopOpens;
+        });
+    }
+    void TearDown() override {
+        ReportPrinting::setDialogHooks({});
+        DesktopOpen::setHandler({});
+    }
 
     ReportSource source(int places) {
         test::writeFile(worksheet, worksheetBytes(places));
@@ -71,6 +81,8 @@ protected:
         return s;
     }
 
+    QStringList opened;  // files the desktop was asked to open
+    bool desktopOpens = true;
     test::TempDir dir;
     fs::path worksheet = dir.dataFolder() / "worksheet.csv";
     fs::path ini = dir.dataFolder() / "Mireva.ini";
@@ -220,6 +232,16 @@ TEST_F(ReportUi, PrintDialogOffersThePageRangeAndPrintsTheChosenPages) {
     EXPECT_EQ(printing.printer().docName(), "現場A");
     EXPECT_EQ(pdfPages(pdf), 3);
     EXPECT_TRUE(dialogs.messages.empty());
+    // A PDF file, once written, is opened as Excel出力 opens its workbook.
+    EXPECT_EQ(opened, QStringList{QString::fromStdString(pdf.string())});
+
+    // Without a program for PDF files, one message says it was saved and names it.
+    desktopOpens = false;
+    printing.print(source(25), "現場A");
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"PDFファイルを保存しました。\nこのファイルを開くプログラムが見つかりません。\n" +
+                          QString::fromStdString(pdf.string())});
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
 }
 
 TEST_F(ReportUi, CancelledPrintDialogPrintsNothing) {

@@ -37,7 +37,7 @@ TEST_F(SetStdValDlgTest, AllValidSavesEverySeventeenKeysAndCloses) {
     CSetStdValDlg dlg(ini);
     dlg.show();
     dlg.edit(kStdUhf)->setText("47");
-    dlg.edit(kStdSkyp)->setText("1.2.3");
+    dlg.edit(kStdSkyp)->setText("50.");
     QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
@@ -45,7 +45,7 @@ TEST_F(SetStdValDlgTest, AllValidSavesEverySeventeenKeysAndCloses) {
     EXPECT_EQ(test::readFile(ini),
               "[StandardValue]\r\nCATV=0.0\r\nCATVUP=0.0\r\nUHF=47\r\nBSCS=0.0\r\nBSLCSL=0.0\r\nLTE=0.0\r\n"
               "JCSAT3A=0.0\r\nJCSAT3AH=0.0\r\nJCSAT4B=0.0\r\nJCSAT4BH=0.0\r\nSCCB=0.0\r\nSCCBH=0.0\r\n"
-              "SCCCH=0.0\r\nSCCC=0.0\r\nFM=0.0\r\nSKYP=1.2.3\r\nPILOT=0.0\r\n");
+              "SCCCH=0.0\r\nSCCC=0.0\r\nFM=0.0\r\nSKYP=50.\r\nPILOT=0.0\r\n");
 }
 
 TEST_F(SetStdValDlgTest, FaultyEditsGiveOneErrorEachInOrderAndNothingIsWritten) {
@@ -55,13 +55,15 @@ TEST_F(SetStdValDlgTest, FaultyEditsGiveOneErrorEachInOrderAndNothingIsWritten) 
     dlg.edit(kStdJcsat3a)->setText("");
     dlg.edit(kStdUhf)->setText("4O");
     dlg.edit(kStdCatv)->setText("-3");
+    dlg.edit(kStdPilot)->setText("1..2");
     QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
-    ASSERT_EQ(dialogs.messages.size(), 3u);
+    ASSERT_EQ(dialogs.messages.size(), 4u);
     EXPECT_EQ(dialogs.texts(), QStringList({"地デジの基準値に半角数値またはピリオド以外の文字が含まれています。",
                                             "CATVの基準値に半角数値またはピリオド以外の文字が含まれています。",
-                                            "JCSAT-3A（垂直）の基準値に値が入力されていません。"}));
+                                            "JCSAT-3A（垂直）の基準値に値が入力されていません。",
+                                            "PILOTの基準値を数値として読み取れません。"}));
     for (const auto& m : dialogs.messages) {
-        EXPECT_EQ(m.icon, MessageIcon::Error);
+        EXPECT_EQ(m.icon, MessageIcon::Warning);
         EXPECT_EQ(m.buttons, MessageButtons::Ok);
     }
     EXPECT_TRUE(dlg.isVisible());

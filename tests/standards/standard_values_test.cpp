@@ -46,7 +46,7 @@ TEST(StandardKeys, ChannelsAreGovernedByTheirBandHalf) {
 }
 
 TEST(ValidateStandardValue, AcceptsDigitsAndPeriodsWithADigitFirst) {
-    for (const char* text : {"0.0", "50", "50.", "1.2.3", "007", "99999"})
+    for (const char* text : {"0.0", "50", "50.", "50.5", "007", "99999"})
         EXPECT_FALSE(validateStandardValue(text, "L")) << text;
 }
 
@@ -56,6 +56,11 @@ TEST(ValidateStandardValue, RejectsWithTheMessageOfTheFirstRuleBroken) {
         const char* message;
     } cases[] = {
         {"", "CATVの基準値に値が入力されていません。"},
+        // A second period does not read as one number.
+        {"1.2.3", "CATVの基準値を数値として読み取れません。"},
+        {"1..2", "CATVの基準値を数値として読み取れません。"},
+        {"-", "CATVの基準値に半角数値またはピリオド以外の文字が含まれています。"},
+        {"+", "CATVの基準値に半角数値またはピリオド以外の文字が含まれています。"},
         {"-3", "CATVの基準値に半角数値またはピリオド以外の文字が含まれています。"},
         {cp("５０"), "CATVの基準値に半角数値またはピリオド以外の文字が含まれています。"},
         {"5a", "CATVの基準値に半角数値またはピリオド以外の文字が含まれています。"},

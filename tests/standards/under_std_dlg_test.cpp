@@ -87,9 +87,11 @@ TEST_F(UnderStdDlgTest, SavesTheListToANewFile) {
     QTest::mouseClick(dlg.saveButton(), Qt::LeftButton);
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     EXPECT_EQ(dialogs.fileRequests[0].kind, FileDialogRequest::Kind::SaveFile);
-    EXPECT_EQ(dialogs.fileRequests[0].filter, QStringLiteral("測定場所管理番号表 (*.csv *.CSV)"));
+    // A CSV list, not a location table; named after the property, the list and the day.
+    EXPECT_EQ(dialogs.fileRequests[0].filter, QStringLiteral("CSVファイル (*.csv *.CSV)"));
     EXPECT_EQ(dialogs.fileRequests[0].defaultSuffix, "csv");
-    EXPECT_TRUE(dialogs.fileRequests[0].initial.isEmpty());
+    EXPECT_EQ(QFileInfo(dialogs.fileRequests[0].initial).fileName(),
+              QStringLiteral("報告書_基準値判定_") + QDate::currentDate().toString("yyyyMMdd") + ".csv");
     EXPECT_EQ(test::readFile(dir / "below.csv"), csv);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("保存しました。"));
@@ -107,7 +109,7 @@ TEST_F(UnderStdDlgTest, AnExistingFileIsOverwrittenOnlyAfterYes) {
     dlg.saveCsv();
     EXPECT_EQ(dialogs.texts(), QStringList({question}));
     EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Question);
     EXPECT_EQ(test::readFile(out), "keep");
 
     dialogs.messages.clear();

@@ -140,23 +140,23 @@ void CSetChDlg::keyPressEvent(QKeyEvent* event) {
 void CSetChDlg::savePressed() {
     int slot = presets_->currentIndex();
     if (slot <= 0) {
-        MessageBoxes::show(this, kChooseSlot);
+        MessageBoxes::warn(this, kChooseSlot);
         return;
     }
     QString question = QStringLiteral("%1に保存しますか？").arg(presets_->currentText());
-    if (MessageBoxes::show(this, question, MessageIcon::None, MessageButtons::OkCancel) != MessageAnswer::Ok) return;
+    if (!MessageBoxes::confirm(this, question)) return;
     const PresetSaveResult result = savePresetParts(files_, slot, dialogState());
     if (result.all()) {
-        MessageBoxes::show(this, kSaved, MessageIcon::Information);
+        MessageBoxes::inform(this, kSaved);
     } else {
-        MessageBoxes::show(this, presetNotSavedText(presets_->currentText(), result), MessageIcon::Warning);
+        MessageBoxes::error(this, presetNotSavedText(presets_->currentText(), result));
     }
 }
 
 void CSetChDlg::loadPressed() {
     int slot = presets_->currentIndex();
     if (slot <= 0) {
-        MessageBoxes::show(this, kChooseSlot);
+        MessageBoxes::warn(this, kChooseSlot);
         return;
     }
     ChannelSettingsState state = dialogState();
@@ -167,8 +167,7 @@ void CSetChDlg::okPressed() {
     std::string error;
     if (!commitChannelSettings(dialogState(), session_.summary.current, session_.settingsPath, &error)) {
         // The selection is stored; the dialog stays open so that the typed names are not lost.
-        MessageBoxes::show(this, kNamesNotWritten + QLatin1Char('\n') + QString::fromStdString(error),
-                           MessageIcon::Warning);
+        MessageBoxes::error(this, kNamesNotWritten + QLatin1Char('\n') + QString::fromStdString(error));
         return;
     }
     accept();

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include "core/error_reason.h"
 #include "uikit/desktop_open.h"
@@ -17,24 +16,11 @@
 
 namespace mireva::ui {
 
-namespace {
-
-QString initialFolder() {
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
-    return QDir::homePath();
-}
-
-}  // namespace
-
 QString workbookProgressTitle() { return QStringLiteral("Excelファイルを作成しています。"); }
 
-QString defaultWorkbookName(const QString& reportName, const QDate& date) {
-    QString base = reportName.trimmed();
-    for (QChar& c : base)
-        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char('_');
-    if (base.isEmpty()) base = QStringLiteral("報告書");
-    return base + QLatin1Char('_') + date.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx");
+QString defaultWorkbookName(const QString& propertyName, const QString& reportName, const QDate& date) {
+    return FileDialogs::outputName(propertyName, reportName, date.toString(QStringLiteral("yyyyMMdd")),
+                                   QStringLiteral("xlsx"));
 }
 
 void runExcelExport(QWidget* parent, const AppSession& session, const QDate& today) {
@@ -50,14 +36,15 @@ void runExcelExport(QWidget* parent, const AppSession& session, const QDate& tod
     settings.readBroadcasterNames(inputs.settings);
 
     if (excel::WorkbookProblem problem = excel::checkWorkbook(inputs); problem != excel::WorkbookProblem::None) {
-        MessageBoxes::show(parent, QString::fromStdString(excel::problemMessage(problem)), MessageIcon::Warning);
+        MessageBoxes::warn(parent, QString::fromStdString(excel::problemMessage(problem)));
         return;
     }
 
-    const QString name = defaultWorkbookName(fromSj(SjView{inputs.settings.printData2.report}), today);
+    const PrintData2& data = inputs.settings.printData2;
+    const QString name = defaultWorkbookName(fromSj(SjView{data.properName}), fromSj(SjView{data.report}), today);
     const QString chosen =
-        FileDialogs::saveFile(parent, QStringLiteral("Excel出力"), QStringLiteral("Excel ブック (*.xlsx)"),
-                              QDir(initialFolder()).filePath(name), QStringLiteral("xlsx"));
+        FileDialogs::saveFile(parent, QStringLiteral("Excel出力"), QStringLiteral("Excel ブック (*.xlsx)"), name,
+                              QStringLiteral("xlsx"), FileKind::Output);
     if (chosen.isEmpty()) return;
     if (QFileInfo(chosen).exists() &&
         !MessageBoxes::ask(parent,
@@ -83,8 +70,7 @@ void runExcelExport(QWidget* parent, const AppSession& session, const QDate& tod
             QStringLiteral("Excelファイルを保存できませんでした。\n%1\n%2").arg(shown, QString::fromStdString(reason)));
         return;
     }
-    if (!DesktopOpen::openFile(chosen))
-        MessageBoxes::inform(parent, QStringLiteral("Excelファイルを保存しました。\n%1").arg(shown));
+    DesktopOpen::openWritten(parent, QStringLiteral("Excelファイルを保存しました。"), chosen);
 }
 
 }  // namespace mireva::ui

@@ -285,7 +285,7 @@ LocationTableRow CCreateFileDlg::rowFromForm() const {
 void CCreateFileDlg::addRow() {
     const QString name = fileName_->text();
     if (!name.contains(QStringLiteral("csv")) && !name.contains(QStringLiteral("CSV"))) {
-        MessageBoxes::inform(this, QStringLiteral("拡張子が集計対象外のため\n追加できません"));
+        MessageBoxes::warn(this, QStringLiteral("拡張子が集計対象外のため\n追加できません"));
         return;
     }
     LocationTableRow row = rowFromForm();
@@ -298,17 +298,17 @@ void CCreateFileDlg::addRow() {
 void CCreateFileDlg::editRow() {
     std::vector<int> selected = selectedRows();
     if (selected.empty()) {
-        MessageBoxes::inform(this, QStringLiteral("行を選択してください。"));
+        MessageBoxes::warn(this, QStringLiteral("行を選択してください。"));
         return;
     }
     const int index = selected.front();
     const LocationTableRow& current = model_->row(index);
     if ((current[kColDataType] != "SINGLE" && current[kColDataType] != "MULTI") || current[kColFileType] != "CSV") {
-        MessageBoxes::inform(this, QStringLiteral("「データロガー」「PNG」「MP4」は集計対象外のため\n編集できません"));
+        MessageBoxes::warn(this, QStringLiteral("「データロガー」「PNG」「MP4」は集計対象外のため\n編集できません"));
         return;
     }
     if (fileName_->text().isEmpty()) {
-        MessageBoxes::inform(this, QStringLiteral("ファイル名を入力してください。"));
+        MessageBoxes::warn(this, QStringLiteral("ファイル名を入力してください。"));
         return;
     }
     LocationTableRow row = rowFromForm();
@@ -320,7 +320,7 @@ void CCreateFileDlg::editRow() {
 void CCreateFileDlg::deleteRows() {
     std::vector<int> selected = selectedRows();
     if (selected.empty()) {
-        MessageBoxes::inform(this, QStringLiteral("行を選択してください。"));
+        MessageBoxes::warn(this, QStringLiteral("行を選択してください。"));
         return;
     }
     model_->removeRowsAndRenumber(selected);

@@ -21,7 +21,11 @@ ReadPanel::ReadPanel(QWidget* parent) : QWidget(parent) {
 
 void ReadPanel::runWizard() {
     WizardPaths paths;
-    if (!ReadWizard::run(window(), paths)) return;
+    // The pages stand in front of the panel: its button would show half covered.
+    start_->hide();
+    const bool finished = ReadWizard::run(window(), paths);
+    start_->show();
+    if (!finished) return;
     locationTablePath_ = paths.locationTable;
     dataFolderPath_ = paths.dataFolder;
     emit startWorksheet();

@@ -2,8 +2,9 @@
 
 #include <QDialog>
 
-#include "uikit/message_boxes.h"
+#include "ingest/ui/drop_edit.h"
 #include "ingest/ui/wizard_pages.h"
+#include "uikit/user_preferences.h"
 
 namespace mireva::ui {
 namespace {
@@ -28,19 +29,24 @@ bool hasCsvExtension(const QString& path) {
 }
 
 bool ReadWizard::run(QWidget* parent, WizardPaths& out) {
+    // Both pages open on the paths of the last completed wizard; 戻る comes back to
+    // page 1 with the table chosen there, and page 2 keeps what was typed in it.
+    QString table = UserPreferences::lastLocationTable();
+    QString folder = UserPreferences::lastDataFolder();
     for (;;) {
         LocationTablePage first(parent);
+        first.edit()->setText(table);
         if (runPage(first) != QDialog::Accepted) return false;
-        const QString table = first.path();
-        if (!hasCsvExtension(table)) {
-            MessageBoxes::error(parent, QStringLiteral("CSVファイルの拡張子ではありません。"));
-            continue;
-        }
+        table = first.path();
         DataFolderPage second(parent);
         second.setInitialFolder(table);
-        if (runPage(second) != QDialog::Accepted) continue;
+        second.edit()->setText(folder);
+        const int result = runPage(second);
+        folder = second.edit()->text();
+        if (result != QDialog::Accepted) continue;
         out.locationTable = table;
         out.dataFolder = second.path();
+        UserPreferences::setLastReadingPaths(out.locationTable, out.dataFolder);
         return true;
     }
 }

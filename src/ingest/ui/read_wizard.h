@@ -1,5 +1,8 @@
-// The read wizard: page 1 for the location table, the extension check, page 2 for the
-// data folder; "戻る" and a refused table start over with an empty page 1.
+// The read wizard: page 1 for the location table, page 2 for the data folder. Each page
+// checks its path before it closes (page 1: the extension and that the table can be
+// read; page 2: a folder that can be listed) and stays open with the path when it is
+// refused. "戻る" goes back to page 1 with its path; the paths of the last completed
+// wizard are where both pages start.
 #pragma once
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "ingest/ui/wizard_pages.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,8 +9,13 @@
 
 #include <iterator>
 
-#include "uikit/file_dialogs.h"
+#include "ingest/aggregation_run.h"
 #include "ingest/ui/drop_edit.h"
+#include "ingest/ui/read_wizard.h"
+#include "uikit/file_dialogs.h"
+#include "uikit/message_boxes.h"
+#include "uikit/qt_path.h"
+#include "uikit/qt_text.h"
 
 namespace mireva::ui {
 namespace {
@@ -61,16 +67,29 @@ LocationTablePage::LocationTablePage(QWidget* parent) : QDialog(parent) {
 
 void LocationTablePage::accept() {
     if (!next_->isEnabled()) return;  // Enter with an empty edit does nothing
-    path_ = edit_->text();
+    acceptPath(edit_->text());
+}
+
+void LocationTablePage::acceptPath(const QString& path) {
+    // Refused here, the path stays in the field to be corrected.
+    if (!hasCsvExtension(path)) {
+        MessageBoxes::warn(this, QStringLiteral("CSVファイルの拡張子ではありません。"));
+        return;
+    }
+    if (const int error = locationTableError(toPath(path)); error != 0) {
+        MessageBoxes::error(this, fromSj(locationTableRefusal(toPath(path), error)));
+        return;
+    }
+    path_ = path;  // the whole path, even beyond what the edit shows
     QDialog::accept();
 }
 
 void LocationTablePage::browse() {
-    const QString chosen = FileDialogs::openFile(this, QString(), QStringLiteral("測定場所管理番号表 (*.csv *.CSV)"));
+    const QString chosen = FileDialogs::openFile(this, QString(), QStringLiteral("測定場所管理番号表 (*.csv *.CSV)"),
+                                                 QString(), FileKind::LocationTable);
     if (chosen.isEmpty()) return;
     edit_->setText(chosen);
-    path_ = chosen;  // the whole path, even beyond what the edit shows
-    QDialog::accept();
+    acceptPath(chosen);
 }
 
 DataFolderPage::DataFolderPage(QWidget* parent) : QDialog(parent) {
@@ -89,20 +108,32 @@ DataFolderPage::DataFolderPage(QWidget* parent) : QDialog(parent) {
 
 void DataFolderPage::accept() {
     if (!start_->isEnabled()) return;
-    path_ = edit_->text();
+    acceptPath(edit_->text());
+}
+
+void DataFolderPage::acceptPath(const QString& path) {
+    if (const int error = dataFolderError(toPath(path)); error != 0) {
+        MessageBoxes::error(this, fromSj(dataFolderRefusal(toPath(path), error)));
+        return;
+    }
+    path_ = path;
     QDialog::accept();
 }
 
 void DataFolderPage::chooseFolder() {
-    // The browser opens where the location table lies.
-    QString start = initialFolder_;
-    const QFileInfo info(initialFolder_);
-    if (!initialFolder_.isEmpty() && !info.isDir()) start = info.path();
-    const QString chosen = FileDialogs::chooseFolder(this, QString(), start);
+    // The browser opens on the folder in the field, else the meter folder used last,
+    // else where the location table lies.
+    QString start = edit_->text();
+    if (start.isEmpty() || !QFileInfo(start).isDir()) start = UserPreferences::folderFor(FileKind::MeterData);
+    if (start.isEmpty()) {
+        start = initialFolder_;
+        const QFileInfo info(initialFolder_);
+        if (!initialFolder_.isEmpty() && !info.isDir()) start = info.path();
+    }
+    const QString chosen = FileDialogs::chooseFolder(this, QString(), start, FileKind::MeterData);
     if (chosen.isEmpty()) return;
     edit_->setText(chosen);
-    path_ = chosen;
-    QDialog::accept();
+    acceptPath(chosen);
 }
 
 }  // namespace mireva::ui

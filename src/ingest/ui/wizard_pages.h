@@ -24,10 +24,13 @@ public:
     QPushButton* browseButton() const { return browse_; }
     QPushButton* nextButton() const { return next_; }
 
+    // Closes the page when the path names a location table that can be read; otherwise
+    // says why and stays, the path still in the field.
     void accept() override;
 
 private:
     void browse();
+    void acceptPath(const QString& path);
 
     DropEdit* edit_ = nullptr;
     QPushButton* browse_ = nullptr;
@@ -49,10 +52,13 @@ public:
     QPushButton* startButton() const { return start_; }
     QPushButton* backButton() const { return back_; }
 
+    // Closes the page when the path names a folder that can be listed; otherwise says
+    // why and stays, the path still in the field.
     void accept() override;
 
 private:
     void chooseFolder();
+    void acceptPath(const QString& path);
 
     DropEdit* edit_ = nullptr;
     QPushButton* choose_ = nullptr;

@@ -1,5 +1,8 @@
 #include "panel/ui/main_panel.h"
 
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -8,7 +11,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "core/error_reason.h"
+#include "uikit/desktop_open.h"
 #include "uikit/dialog_units.h"
+#include "uikit/file_dialogs.h"
 #include "uikit/message_boxes.h"
 #include "uikit/qt_text.h"
 #include "core/file_io.h"
@@ -25,6 +31,7 @@
 #include "panel/ui/worksheet_grid.h"
 #include "panel/ui/worksheet_grid_model.h"
 #include "panel/ui/worksheet_undo.h"
+#include "panel/level_offsets.h"
 #include "panel/worksheet_edits.h"
 #include "uikit/qt_path.h"
 
@@ -32,8 +39,6 @@ namespace mireva::ui {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool readable(const fs::path& path) { return !path.empty() && fileReadFailure(path).empty(); }
 
 struct Anchor {
     int widthUnits, heightUnits, dx, dy;
@@ -112,6 +117,13 @@ MainPanel::MainPanel(AppSession& session, QWidget* parent) : QWidget(parent), se
     new PanelOperations(this);
     levelChart_ = new LevelChartFeed(this);
     connect(otherPage_, &OtherPage::showLevelChart, this, &MainPanel::showLevelChart);
+    otherPage_->setCsvNameSource([this] {
+        ReportSettings settings = ReportSettings::defaults();
+        SettingsFile(session_.settingsPath).readPrintData2(settings);
+        return FileDialogs::outputName(
+            fromSj(SjView{settings.printData2.properName}), fromSj(SjView{settings.printData2.report}),
+            QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), QStringLiteral("csv"));
+    });
 
     selectOperationTab(0);
     layoutControls();
@@ -119,54 +131,41 @@ MainPanel::MainPanel(AppSession& session, QWidget* parent) : QWidget(parent), se
 
 MainPanel::~MainPanel() = default;
 
-void MainPanel::runReading() {
+ReadingOutcome MainPanel::runReading() {
     if (!resetRequest_) {
-        if (!readable(toPath(locationTablePath_))) {
-            MessageBoxes::inform(this, QStringLiteral("測定場所管理番号表を開けません"));
-            return;
+        // The wizard checked both paths; they are checked again in case they changed since.
+        const fs::path table = toPath(locationTablePath_);
+        if (const int error = locationTableError(table); error != 0) {
+            MessageBoxes::error(this, fromSj(locationTableRefusal(table, error)));
+            return ReadingOutcome::Refused;
         }
         const fs::path folder = toPath(dataFolderPath_);
-        if (!isDirectory(folder)) {
-            MessageBoxes::inform(this, QStringLiteral("読み込みフォルダを開けません"));
-            return;
-        }
-        // A folder that cannot be listed would read as one without files and replace
-        // the worksheet with an empty one: refused, naming the folder and the reason.
-        if (const std::string why = folderListFailure(folder); !why.empty()) {
-            MessageBoxes::inform(this, QStringLiteral("読み込みフォルダを開けません\n%1\n%2")
-                                           .arg(dataFolderPath_, QString::fromLocal8Bit(why.c_str())));
-            return;
+        if (const int error = dataFolderError(folder); error != 0) {
+            MessageBoxes::error(this, fromSj(dataFolderRefusal(folder, error)));
+            return ReadingOutcome::Refused;
         }
     }
-    // A reset is one more step to undo; a reading run starts a new worksheet and history.
-    PanelView beforeReset;
-    if (resetRequest_) {
-        beforeReset = undo_->begin();
-    } else {
-        undo_->clear();
-    }
+    if (!resetRequest_) return readingRun();
+
+    // A reset is one more step to undo.
+    PanelView beforeReset = undo_->begin();
     ProgressBox progress(this, ProgressBox::readingText());
     model_->clearRows();
     judgement_.belowStandardFlag = false;
     judgement_.belowStandardRows.clear();
-
-    if (resetRequest_) {
-        std::string error;
-        const bool copied = mireva::resetWorksheet(WorksheetFiles::of(session_.locations), session_.summary, &error);
-        if (!copied) {
-            MessageBoxes::error(this, QStringLiteral("測定データを読み込み直後の状態に戻せませんでした。\n") +
-                                          QString::fromStdString(error));
-        }
-        refreshGrid();
-        progress.close();
-        if (copied) undo_->commit(EditKind::Reset, std::move(beforeReset));
-        return;
+    std::string error;
+    const bool copied = mireva::resetWorksheet(WorksheetFiles::of(session_.locations), session_.summary, &error);
+    if (!copied) {
+        MessageBoxes::error(this, QStringLiteral("測定データを読み込み直後の状態に戻せませんでした。\n") +
+                                      QString::fromStdString(error));
     }
-    readingRun();
+    refreshGrid();
+    progress.close();
+    if (copied) undo_->commit(EditKind::Reset, std::move(beforeReset));
+    return copied ? ReadingOutcome::Read : ReadingOutcome::Failed;
 }
 
-void MainPanel::readingRun() {
-    grid_->forgetUserWidths();
+ReadingOutcome MainPanel::readingRun() {
     channelWanted_.fill(1);
     RunRecord record;
     record.channelWanted = channelWanted_;
@@ -174,9 +173,34 @@ void MainPanel::readingRun() {
     record.locationTablePath = toPath(locationTablePath_);
     record.errorLogPath = session_.locations.errorLog();
     record.worksheetPath = session_.locations.worksheet();
-    const int result =
-        aggregationRun(record, [this](const Sj& message) { MessageBoxes::inform(window(), fromSj(message)); });
-    if (result != 0) return;
+    record.keepWorksheetWhenEmpty = true;
+    std::vector<Sj> messages;
+    int result = 1;
+    {
+        ProgressBox progress(this, ProgressBox::readingText());
+        result = aggregationRun(record, [&messages](const Sj& message) { messages.push_back(message); });
+    }
+    if (result == 0 && !record.worksheetReplaced) {
+        // Nothing read: one message instead of the run's, and the worksheet, its reset
+        // copy, the grid and the undo history stay as they were.
+        for (const Sj& m : messages)
+            if (m != missingFilesMessage() && m != nonAggregatableMessage()) showRunMessage(m, record);
+        MessageRequest request{nothingReadText(record.missingFiles), MessageIcon::Warning};
+        request.details = missingFilesDetails(record);
+        request.actionText = openErrorLogText();
+        request.action = [this] { openErrorLog(); };
+        MessageBoxes::show(window(), request);
+        return ReadingOutcome::NothingRead;
+    }
+    for (const Sj& m : messages) showRunMessage(m, record);
+    if (result != 0) return ReadingOutcome::Failed;
+
+    // A new worksheet: a new history, and column widths of its own.
+    undo_->clear();
+    grid_->forgetUserWidths();
+    model_->clearRows();
+    judgement_.belowStandardFlag = false;
+    judgement_.belowStandardRows.clear();
     session_.summary.takeRun(record.summary);
     refreshGrid();
     std::string error;
@@ -184,7 +208,44 @@ void MainPanel::readingRun() {
         MessageBoxes::error(
             this, QStringLiteral("リセット用の測定データを保存できませんでした。\n") + QString::fromStdString(error));
     }
+    return ReadingOutcome::Read;
 }
+
+QString MainPanel::nothingReadText(int missingFiles) {
+    QString text = QStringLiteral("読み込める測定データがありませんでした。\n作業中の測定データは変更していません。");
+    if (missingFiles > 0) text += QStringLiteral("\n存在しないファイル：%1 件").arg(missingFiles);
+    return text;
+}
+
+QString MainPanel::openErrorLogText() { return QStringLiteral("エラーログを開く"); }
+
+QString MainPanel::missingFilesDetails(const RunRecord& record) const {
+    QStringList lines;
+    if (!record.missingFileLabels.empty()) {
+        lines << QStringLiteral("存在しないファイル：");
+        for (const Sj& label : record.missingFileLabels) lines << QStringLiteral("　") + fromSj(label);
+        const int more = record.missingFiles - static_cast<int>(record.missingFileLabels.size());
+        if (more > 0) lines << QStringLiteral("　ほか %1 件").arg(more);
+    }
+    lines << QStringLiteral("エラーログ：") + QDir::toNativeSeparators(pathText(session_.locations.errorLog()));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void MainPanel::showRunMessage(const Sj& message, const RunRecord& record) {
+    if (message == missingFilesMessage()) {
+        MessageRequest request{fromSj(message), MessageIcon::Warning};
+        request.details = missingFilesDetails(record);
+        request.actionText = openErrorLogText();
+        request.action = [this] { openErrorLog(); };
+        MessageBoxes::show(window(), request);
+    } else if (message == nonAggregatableMessage()) {
+        MessageBoxes::inform(window(), fromSj(message));
+    } else {
+        MessageBoxes::error(window(), fromSj(message));  // the log or the worksheet could not be written
+    }
+}
+
+void MainPanel::openErrorLog() const { DesktopOpen::openOrSay(window(), pathText(session_.locations.errorLog())); }
 
 void MainPanel::fillGrid() {
     ReportSettings settings;
@@ -238,6 +299,8 @@ void MainPanel::selectBandTab(int tab) {
         return;
     }
     currentBandTab_ = tab;
+    // An offset goes to what the user is looking at unless another group is picked.
+    offsetPage_->groupList()->setCurrentIndex(offsetGroupOfBandTab(tab));
     refreshGrid();
 }
 

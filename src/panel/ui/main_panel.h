@@ -13,6 +13,7 @@
 
 #include "core/app_session.h"
 #include "core/channel_catalog.h"
+#include "ingest/aggregation_run.h"
 #include "standards/judgement.h"
 
 class QPushButton;
@@ -28,6 +29,14 @@ class RowPage;
 class WorksheetGrid;
 class WorksheetGridModel;
 class WorksheetUndo;
+
+// What a reading run came to.
+enum class ReadingOutcome {
+    Read,         // a new worksheet (or, for a reset, the worksheet as read) is shown
+    Refused,      // a path could not be used: nothing was started
+    NothingRead,  // no place could be read: the previous worksheet stays as it was
+    Failed,       // the run stopped or its worksheet could not be written
+};
 
 class MainPanel : public QWidget {
     Q_OBJECT
@@ -45,8 +54,9 @@ public:
     QString locationTablePath() const { return locationTablePath_; }
     QString dataFolderPath() const { return dataFolderPath_; }
 
-    // The reading run, or the reset when the reset request is set.
-    void runReading();
+    // The reading run, or the reset when the reset request is set. Every message of
+    // the run has been shown when it returns.
+    ReadingOutcome runReading();
     // Rebuilds the grid from the worksheet for the current band tab.
     void fillGrid();
     // fillGrid(), then the judgement: the below-standard rows and flag.
@@ -91,6 +101,13 @@ public:
     // Undo and redo of the worksheet edits.
     WorksheetUndo* worksheetUndo() const { return undo_; }
 
+    // Under the end-of-run message of missing files: the first of them and where the
+    // error log is.
+    QString missingFilesDetails(const RunRecord& record) const;
+    // "読み込める測定データがありませんでした。" with the count of missing files.
+    static QString nothingReadText(int missingFiles);
+    static QString openErrorLogText();  // "エラーログを開く"
+
     // Places the controls for the panel's current size.
     void layoutControls();
     // The smallest size at which every bottom control lies inside the panel and the
@@ -126,7 +143,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void readingRun();
+    ReadingOutcome readingRun();
+    void showRunMessage(const Sj& message, const RunRecord& record);
+    void openErrorLog() const;
     void judge();
     void askReset();
 

@@ -111,7 +111,7 @@ RowPage::RowPage(QWidget* parent) : OperationPage(300, 52, parent) {
 void RowPage::moveTo() {
     const QString text = moveEdit_->text();
     if (text.isEmpty()) {
-        MessageBoxes::error(this, QStringLiteral("移動先の行番号が入力されてません。"));
+        MessageBoxes::warn(this, QStringLiteral("移動先の行番号が入力されてません。"));
         return;
     }
     moveText_ = text.left(127);
@@ -130,7 +130,8 @@ OtherPage::OtherPage(QWidget* parent) : OperationPage(300, 52, parent) {
 
 void OtherPage::chooseCsvFile() {
     const QString path =
-        FileDialogs::saveFile(this, QString(), QStringLiteral(" (*.csv *.CSV)"), QString(), QStringLiteral("csv"));
+        FileDialogs::saveFile(this, QStringLiteral("CSV出力"), QStringLiteral("CSVファイル (*.csv *.CSV)"),
+                              csvName_ ? csvName_() : QString(), QStringLiteral("csv"), FileKind::Output);
     if (path.isEmpty()) return;
     csvPath_ = path;
     emit writeCsv();

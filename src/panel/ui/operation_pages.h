@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -80,6 +82,8 @@ public:
 
     // The file chosen for the last "CSV出力".
     QString csvPath() const { return csvPath_; }
+    // The name "CSV出力" proposes ("メゾン若葉_20261213.csv"), asked for at each press.
+    void setCsvNameSource(std::function<QString()> source) { csvName_ = std::move(source); }
 
 signals:
     void roundLevels();
@@ -90,6 +94,7 @@ private:
     void chooseCsvFile();
 
     QString csvPath_;
+    std::function<QString()> csvName_;
 };
 
 }  // namespace mireva::ui

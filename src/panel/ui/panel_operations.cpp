@@ -55,8 +55,18 @@ void PanelOperations::selectRows(const std::vector<int>& rows) {
 
 void PanelOperations::show(const PanelMessages& messages) {
     for (const PanelMessage& m : messages) {
-        MessageBoxes::show(panel_, QString::fromStdString(m.text),
-                           m.errorIcon ? MessageIcon::Error : MessageIcon::None);
+        const QString message = QString::fromStdString(m.text);
+        switch (m.kind) {
+            case PanelMessage::Kind::Warning:
+                MessageBoxes::warn(panel_, message);
+                break;
+            case PanelMessage::Kind::Error:
+                MessageBoxes::error(panel_, message);
+                break;
+            case PanelMessage::Kind::Information:
+                MessageBoxes::inform(panel_, message);
+                break;
+        }
     }
 }
 
@@ -75,7 +85,7 @@ void PanelOperations::offsetBy(const char* valueText, OffsetSign sign) { offset(
 
 void PanelOperations::offsetTyped() {
     if (selectedRows().empty()) {
-        MessageBoxes::error(panel_, text(panel_text::kNoOffsetRows));
+        MessageBoxes::warn(panel_, text(panel_text::kNoOffsetRows));
         return;
     }
     const std::string typed = panel_->offsetPage()->offsetText().toStdString();
@@ -90,10 +100,15 @@ void PanelOperations::offsetTyped() {
 void PanelOperations::offset(const std::string& valueText, OffsetSign sign) {
     const std::vector<int> rows = selectedRows();
     if (rows.empty()) {
-        MessageBoxes::error(panel_, text(panel_text::kNoOffsetRows));
+        MessageBoxes::warn(panel_, text(panel_text::kNoOffsetRows));
         return;
     }
     const OffsetRequest request{valueText, sign, panel_->offsetPage()->offsetGroup(), rows.front(), rows.back()};
+    // Only places whose level row lies in the selected range are offset.
+    if (!rangeHoldsLevelRow(request.firstRow, request.lastRow)) {
+        MessageBoxes::warn(panel_, text(panel_text::kNoOffsetPlace));
+        return;
+    }
     PanelView before = panel_->worksheetUndo()->begin();
     const EditOutcome outcome = offsetWorksheetFile(files(), request);
     show(outcome.messages);
@@ -124,7 +139,9 @@ void PanelOperations::move(MoveDirection direction) {
     const EditOutcome outcome =
         runRowOperation(files(), state, [direction](GridState& g) { return movePlaces(g, direction); });
     finishRowOperation(outcome, state);
-    if (outcome.changed) panel_->worksheetUndo()->commit(EditKind::Move, std::move(before));
+    if (outcome.changed)
+        panel_->worksheetUndo()->commit(direction == MoveDirection::Up ? EditKind::MoveUp : EditKind::MoveDown,
+                                        std::move(before));
 }
 
 void PanelOperations::moveTo() {

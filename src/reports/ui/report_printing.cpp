@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPageSize>
@@ -13,10 +15,13 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <cerrno>
 #include <optional>
 
+#include "uikit/desktop_open.h"
+#include "uikit/file_dialogs.h"
 #include "uikit/message_boxes.h"
 #include "uikit/qt_path.h"
 #include "uikit/qt_text.h"
@@ -129,11 +134,11 @@ std::pair<int, int> chosenPages(const QPrinter& printer, int pages) {
 
 bool ReportPrinting::startJob(const ReportPageRenderer& report, const QString& documentTitle) {
     if (report.pageCount() == 0) {
-        MessageBoxes::inform(parent_, nothingToPrintText());
+        MessageBoxes::warn(parent_, nothingToPrintText());
         return false;
     }
     if (!report.plan().hasSelectedChannel()) {
-        MessageBoxes::inform(parent_, noChannelSelectedText());
+        MessageBoxes::warn(parent_, noChannelSelectedText());
         return false;
     }
     printer_->setDocName(jobName(report, documentTitle));
@@ -149,6 +154,16 @@ void ReportPrinting::print(const ReportSource& source, const QString& documentTi
 
 bool ReportPrinting::printWithDialog(const ReportPageRenderer& report, QWidget* dialogParent) {
     const int pages = report.pageCount();
+    // Without a printer the dialog can only write a PDF file: it proposes one named after
+    // the property and the day, in the folder of the last output.
+    if (printer_->outputFileName().isEmpty() && QPrinterInfo::availablePrinters().isEmpty()) {
+        const PrintData2& data = report.data();
+        QString folder = UserPreferences::folderFor(FileKind::Output);
+        if (folder.isEmpty()) folder = QDir::homePath();
+        printer_->setOutputFileName(QDir(folder).filePath(
+            FileDialogs::outputName(fromSj(SjView{data.properName}), fromSj(SjView{data.report}),
+                                    QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), QStringLiteral("pdf"))));
+    }
     QPrintDialog dialog(printer_.get(), dialogParent);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -206,8 +221,15 @@ void ReportPrinting::printPages(const ReportPageRenderer& report, QWidget* owner
         if (painted) MessageBoxes::error(owner, pdfFailedText(target, errorReason(EIO)));
         return;
     }
-    if (!file->commit()) MessageBoxes::error(owner, pdfFailedText(target, errorReason(file->errorNumber())));
+    if (!file->commit()) {
+        MessageBoxes::error(owner, pdfFailedText(target, errorReason(file->errorNumber())));
+        return;
+    }
+    UserPreferences::rememberFolder(FileKind::Output, QFileInfo(target).absolutePath());
+    DesktopOpen::openWritten(owner, pdfWrittenText(), target);
 }
+
+QString pdfWrittenText() { return QStringLiteral("PDFファイルを保存しました。"); }
 
 QString printProgressTitle() { return QStringLiteral("印刷しています。"); }
 QString previewProgressTitle() { return QStringLiteral("印刷プレビューを作成しています。"); }
@@ -265,7 +287,7 @@ QString noPrinterText() {
 void ReportPrinting::printerSetup() {
     // Page setup works on a real printer only; without one, say so instead of nothing.
     if (!hooks_.setup && printer_->outputFormat() != QPrinter::NativeFormat) {
-        MessageBoxes::inform(parent_, noPrinterText());
+        MessageBoxes::warn(parent_, noPrinterText());
         return;
     }
     QPageSetupDialog dialog(printer_.get(), parent_);

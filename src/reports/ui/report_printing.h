@@ -64,6 +64,8 @@ QString noPrinterText();
 // What the progress dialogs of printing and of the preview's pages say.
 QString printProgressTitle();    // "印刷しています。"
 QString previewProgressTitle();  // "印刷プレビューを作成しています。"
+// "PDFファイルを保存しました。": after a PDF file was printed, when no program opens it.
+QString pdfWrittenText();
 // "PDFファイルを保存できませんでした。", the file and the reason.
 QString pdfFailedText(const QString& file, const std::string& reason);
 // The print button of a preview's toolbar.

@@ -124,14 +124,13 @@ void CSetStdValDlg::onOk() {
     ReportSettings settings = ReportSettings::defaults();
     for (int k = 0; k < kStandardValueCount; ++k) settings.standardValues[k] = toSj(edits_[k]->text()).bytes;
     const std::vector<Sj> messages = validateStandardValues(settings.standardValues);
-    for (const Sj& message : messages) MessageBoxes::show(this, fromSj(message), MessageIcon::Error);
+    for (const Sj& message : messages) MessageBoxes::warn(this, fromSj(message));
     if (!messages.empty()) return;
 
     std::string error;
     if (!SettingsFile(settingsPath_).writeStandardValues(settings, &error)) {
         // The dialog stays open, so the typed values are not lost.
-        MessageBoxes::show(this, QStringLiteral("基準値を保存できませんでした。\n") + QString::fromStdString(error),
-                           MessageIcon::Error);
+        MessageBoxes::error(this, QStringLiteral("基準値を保存できませんでした。\n") + QString::fromStdString(error));
         return;
     }
     accept();

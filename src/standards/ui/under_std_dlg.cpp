@@ -1,6 +1,7 @@
 #include "standards/ui/under_std_dlg.h"
 
 #include <QAbstractTableModel>
+#include <QDate>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -151,9 +152,15 @@ CUnderStdDlg::CUnderStdDlg(JudgementResult& result, std::filesystem::path settin
 }
 
 void CUnderStdDlg::saveCsv() {
+    ReportSettings settings = ReportSettings::defaults();
+    SettingsFile(settingsPath_).readPrintData2(settings);
+    const QString name = FileDialogs::outputName(
+        fromSj(SjView{settings.printData2.properName}), fromSj(SjView{settings.printData2.report}),
+        QStringLiteral("基準値判定_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")),
+        QStringLiteral("csv"));
     const QString chosen =
-        FileDialogs::saveFile(this, QStringLiteral("名前を付けて保存"),
-                              QStringLiteral("測定場所管理番号表 (*.csv *.CSV)"), {}, QStringLiteral("csv"));
+        FileDialogs::saveFile(this, QStringLiteral("名前を付けて保存"), QStringLiteral("CSVファイル (*.csv *.CSV)"),
+                              name, QStringLiteral("csv"), FileKind::Output);
     if (chosen.isEmpty()) return;
     const std::filesystem::path path = toPath(chosen);
     if (QFileInfo(chosen).isFile() &&
@@ -161,11 +168,10 @@ void CUnderStdDlg::saveCsv() {
         return;
     std::string error;
     if (!replaceFileContent(path, judgementCsv(rows_), &error)) {
-        MessageBoxes::show(this, QStringLiteral("保存できませんでした。\n") + QString::fromStdString(error),
-                           MessageIcon::Error);
+        MessageBoxes::error(this, QStringLiteral("保存できませんでした。\n") + QString::fromStdString(error));
         return;
     }
-    MessageBoxes::show(this, QStringLiteral("保存しました。"), MessageIcon::Information);
+    MessageBoxes::inform(this, QStringLiteral("保存しました。"));
 }
 
 void showJudgementDialog(QWidget* parent, JudgementResult& result, const std::filesystem::path& settingsPath) {
