@@ -25,28 +25,40 @@ const std::array<int, kChannelCount>& keyOfChannel() {
 
 }  // namespace
 
+StandardLimits::StandardLimits() {
+    texts_.fill("0.0");
+    limits_.fill(0.0);
+}
+
+StandardLimits::StandardLimits(const StandardValues& standards) : texts_(standards) {
+    for (int k = 0; k < kStandardValueCount; ++k) limits_[k] = leadingDecimal(standards[k]);
+}
+
+bool StandardLimits::isBelow(int channel, std::string_view level) const {
+    return level != sj("－").bytes && leadingDecimal(level) <= limits_[keyOfChannel()[channel]];
+}
+
+const std::string& StandardLimits::text(int channel) const { return texts_[keyOfChannel()[channel]]; }
+
 void judge(const WorksheetDocument& worksheet, const StandardValues& standards, JudgementResult& result) {
     result.belowStandardRows.clear();
     result.belowStandardDetails.clear();
 
-    double limit[kStandardValueCount];
-    for (int k = 0; k < kStandardValueCount; ++k) limit[k] = leadingDecimal(standards[k]);
-    const std::array<int, kChannelCount>& keys = keyOfChannel();
-    const std::string& emptyMark = sj("－").bytes;
+    const StandardLimits limits(standards);
 
     const int places = worksheet.placeCount();
     for (int p = 0; p < places; ++p) {
         std::string_view line = worksheet.line(p, BlockRow::Level);
         BelowStandardPlace* entry = nullptr;
         forEachChannelField(line, [&](int channel, std::string_view text) {
-            if (text == emptyMark || leadingDecimal(text) > limit[keys[channel]]) return;
+            if (!limits.isBelow(channel, text)) return;
             if (!entry) {
                 BelowStandardPlace place;
                 place.place = p;
                 place.placeText = std::string(fieldAt(line, 2));
                 result.belowStandardDetails.push_back(std::move(place));
                 entry = &result.belowStandardDetails.back();
-                result.belowStandardRows.push_back(p * kGridRowsPerPlace + 2);
+                result.belowStandardRows.push_back(p * kGridRowsPerPlace + kGridLevelRow);
             }
             entry->levels.push_back({channel, std::string(text)});
             result.belowStandardFlag = true;

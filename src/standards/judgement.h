@@ -5,13 +5,33 @@
 #pragma once
 
 #include <filesystem>
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/worksheet_document.h"
 #include "standards/standard_values.h"
 
 namespace mireva {
+
+// The standard value each channel is judged against, read once: the rule of the
+// judgement for one level at a time.
+class StandardLimits {
+public:
+    StandardLimits();  // every standard value "0.0"
+    explicit StandardLimits(const StandardValues& standards);
+
+    // Whether a level text of `channel` is at or below its standard value: never the
+    // empty mark "－"; a text that is not a number counts as 0.
+    bool isBelow(int channel, std::string_view level) const;
+    // The standard value of the channel's group as stored ("60.0").
+    const std::string& text(int channel) const;
+
+private:
+    StandardValues texts_;
+    std::array<double, kStandardValueCount> limits_{};
+};
 
 struct BelowStandardLevel {
     int channel = 0;    // channel index

@@ -40,7 +40,8 @@ const std::string& judgementBandLabel(int channelIndex);
 // gives 50, "" and "abc" give 0.
 
 // The message for a faulty value with the given label, or nothing when it is
-// accepted: empty, a character other than an ASCII digit or ".", or "." first.
+// accepted: empty, a character other than an ASCII digit or ".", "." first, or more
+// than one "." (which would be read as the number before the second one).
 std::optional<Sj> validateStandardValue(std::string_view text, SjView label);
 
 // Every faulty value's message in validation order; empty when all are accepted.

@@ -5,6 +5,8 @@
 #include <QItemSelectionModel>
 #include <QTabBar>
 
+#include <QFont>
+
 #include <gtest/gtest.h>
 
 #include "core/app_session.h"
@@ -111,6 +113,49 @@ TEST_F(GridTest, RefreshJudgesAndPaintsSelectedAndBelowStandardRows) {
     EXPECT_EQ(grid->columnWidth(2), 0);
     EXPECT_EQ(grid->columnWidth(3), 300);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Within the highlighted row, only the levels at or below their standard stand out:
+// bold on a darker red, with the standard in their tooltip; the row's other levels
+// look like ordinary values of that row.
+TEST_F(GridTest, LevelsAtOrBelowTheirStandardStandOutInTheirRow) {
+    test::ScriptedDialogs dialogs;
+    test::writeFile(session.settingsPath, test::cp("[StandardValue]\r\nUHF=60.0\r\n"));
+    // Place 2: channel 1 below 60, channel 2 at 60, channel 3 above, channel 4 "－".
+    test::writeFile(session.locations.worksheet(), test::makeWorksheet(3, [](int place, int channel) {
+                        if (place != 1) return std::string("65.5");
+                        const char* levels[] = {"61.0", "58.2", "60.0", "60.1", "－"};
+                        return test::cp(channel < 5 ? levels[channel] : "65.5");
+                    }));
+    MainPanel panel(session);
+    panel.resize(1400, 700);
+    panel.refreshGrid();
+    ASSERT_EQ(panel.belowStandardRows(), std::vector<int>({8}));
+    WorksheetGridModel* model = panel.gridModel();
+    WorksheetGrid* grid = panel.grid();
+    const int first = 4;  // column of channel 0
+    struct Case {
+        int row, channel;
+        bool stands;
+    } cases[] = {{8, 0, false}, {8, 1, true}, {8, 2, true}, {8, 3, false}, {8, 4, false}, {2, 1, false}, {6, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + " " + std::to_string(c.channel));
+        const int column = first + c.channel;
+        EXPECT_EQ(model->isBelowStandardCell(c.row, column), c.stands);
+        EXPECT_EQ(model->cellBackground(c.row, column),
+                  c.stands ? WorksheetGridModel::belowStandardCellBackground() : model->background(c.row));
+        EXPECT_EQ(model->data(model->index(c.row, column), Qt::FontRole).value<QFont>().bold(), c.stands);
+        EXPECT_EQ(grid->cellToolTip(c.row, column), c.stands ? QStringLiteral("基準値 60.0 dBμV 以下") : QString());
+    }
+    // Painted so: the darker red behind the below-standard level, the row's colour beside it.
+    panel.show();
+    const QImage image = grid->viewport()->grab().toImage();
+    const auto pixelAt = [&](int row, int column) {
+        const QRect cell = grid->visualRect(model->index(row, column));
+        return image.pixelColor(cell.left() + 2, cell.top() + 2);
+    };
+    EXPECT_EQ(pixelAt(8, first + 1), WorksheetGridModel::belowStandardCellBackground());
+    EXPECT_EQ(pixelAt(8, first + 3), QColor(255, 69, 0));
 }
 
 TEST_F(GridTest, LtePilotTabSkipsTheFmAndPremiumColumnsBetweenThem) {

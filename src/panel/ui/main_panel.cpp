@@ -277,6 +277,7 @@ void MainPanel::judge() {
         }
     }
     mireva::judge(levelLines_, settings.standardValues, judgement_);
+    model_->setStandardLimits(StandardLimits(settings.standardValues));
     applyBelowStandardRows();
 }
 

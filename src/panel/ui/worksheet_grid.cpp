@@ -20,8 +20,14 @@ void WorksheetGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const auto* model = static_cast<const WorksheetGridModel*>(index.model());
     const int row = index.row();
     const bool selected = option.state & QStyle::State_Selected;
-    const QColor back = selected ? WorksheetGridModel::selectedBackground() : model->background(row);
+    // A level at or below its standard stands out from its highlighted row: bold, on a
+    // darker red unless the row is selected.
+    const bool belowStandard = model->isBelowStandardCell(row, index.column());
+    const QColor back = selected ? WorksheetGridModel::selectedBackground() : model->cellBackground(row, index.column());
     const QColor text = selected ? WorksheetGridModel::selectedForeground() : model->foreground(row);
+    QFont font = option.font;
+    if (belowStandard) font.setBold(true);
+    const QFontMetrics metrics(font);
 
     painter->save();
     painter->setClipRect(option.rect);
@@ -29,21 +35,20 @@ void WorksheetGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QRect textRect = option.rect.adjusted(WorksheetGrid::kCellPadding, 0, -WorksheetGrid::kCellPadding, 0);
     if (textRect.width() > 0) {
         painter->setPen(text);
-        painter->setFont(option.font);
+        painter->setFont(font);
         const int align = index.column() == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
         const QString whole = model->cellText(row, index.column());
-        const double stretch = WorksheetGrid::textStretch(option.fontMetrics, whole, textRect.width());
+        const double stretch = WorksheetGrid::textStretch(metrics, whole, textRect.width());
         if (stretch > 0 && stretch < 1) {
             // Drawn into a rectangle as wide as the text, scaled to the cell's width.
             painter->translate(textRect.left(), 0);
             painter->scale(stretch, 1);
-            const QRect wide(0, textRect.top(), option.fontMetrics.horizontalAdvance(whole), textRect.height());
+            const QRect wide(0, textRect.top(), metrics.horizontalAdvance(whole), textRect.height());
             painter->drawText(wide, align | Qt::TextSingleLine, whole);
         } else {
             // A text too long even narrowed ends in an ellipsis rather than being cut
             // at both sides.
-            const QString shown =
-                stretch > 0 ? whole : option.fontMetrics.elidedText(whole, Qt::ElideRight, textRect.width());
+            const QString shown = stretch > 0 ? whole : metrics.elidedText(whole, Qt::ElideRight, textRect.width());
             painter->drawText(textRect, align | Qt::TextSingleLine, shown);
         }
     }
@@ -138,7 +143,10 @@ QString WorksheetGrid::cellToolTip(int row, int column) const {
         QStringList offsets = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         return offsets.join(QLatin1Char('\n'));
     }
-    return isCellTextNarrowed(row, column) || isCellTextCut(row, column) ? text : QString();
+    const QString whole = isCellTextNarrowed(row, column) || isCellTextCut(row, column) ? text : QString();
+    const QString note = model_->belowStandardNote(row, column);
+    if (note.isEmpty()) return whole;
+    return whole.isEmpty() ? note : whole + QLatin1Char('\n') + note;
 }
 
 QString WorksheetGrid::headerToolTip(int column) const {

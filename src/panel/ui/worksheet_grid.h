@@ -67,7 +67,8 @@ public:
     bool isCellTextCut(int row, int column) const;
     bool isHeaderTextCut(int column) const;
     // The tooltip of a cell: the whole text when it is narrowed or cut; for the
-    // レベルオフセット(dB) cell of a level row, the ten offsets one per line. Empty: none.
+    // レベルオフセット(dB) cell of a level row, the ten offsets one per line; for a level at or
+    // below its standard, "基準値 60.0 dBμV 以下" (under the whole text). Empty: none.
     QString cellToolTip(int row, int column) const;
     QString headerToolTip(int column) const;
     // Switched on by the view each time it shows the panel after a reading run.

@@ -1,5 +1,7 @@
 #include "panel/ui/worksheet_grid_model.h"
 
+#include <QFont>
+
 #include "uikit/qt_text.h"
 #include "core/cp932.h"
 #include "core/text.h"
@@ -168,7 +170,14 @@ QVariant WorksheetGridModel::data(const QModelIndex& index, int role) const {
         case Qt::TextAlignmentRole:
             return index.column() == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
         case Qt::BackgroundRole:
-            return background(index.row());
+            return cellBackground(index.row(), index.column());
+        case Qt::FontRole:
+            if (isBelowStandardCell(index.row(), index.column())) {
+                QFont bold;
+                bold.setBold(true);
+                return bold;
+            }
+            return {};
         case Qt::ForegroundRole:
             return foreground(index.row());
         default:
@@ -199,6 +208,23 @@ QColor WorksheetGridModel::background(int row) const {
     if (isBelowStandard(row)) return {255, 69, 0};
     if (row % 12 < 6) return {202, 221, 213};
     return Qt::white;
+}
+
+bool WorksheetGridModel::isBelowStandardCell(int row, int column) const {
+    if (!isBelowStandard(row) || column <= 0 || column >= columnCount()) return false;
+    const int field = columns_[static_cast<size_t>(column)].field;
+    if (field < kLeadingFields) return false;
+    return limits_.isBelow(field - kLeadingFields, cellView(row, column));
+}
+
+QString WorksheetGridModel::belowStandardNote(int row, int column) const {
+    if (!isBelowStandardCell(row, column)) return {};
+    const int channel = columns_[static_cast<size_t>(column)].field - kLeadingFields;
+    return QStringLiteral("基準値 %1 dBμV 以下").arg(toQString(limits_.text(channel)));
+}
+
+QColor WorksheetGridModel::cellBackground(int row, int column) const {
+    return isBelowStandardCell(row, column) ? belowStandardCellBackground() : background(row);
 }
 
 QColor WorksheetGridModel::foreground(int row) const { return isBelowStandard(row) ? Qt::white : Qt::black; }

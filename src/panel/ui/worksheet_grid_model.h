@@ -18,6 +18,7 @@
 
 #include "core/channel_catalog.h"
 #include "core/worksheet_lines.h"
+#include "standards/judgement.h"
 
 namespace mireva::ui {
 
@@ -59,9 +60,20 @@ public:
     void setBelowStandardRows(const std::vector<int>& rows);
     bool isBelowStandard(int row) const;
 
+    // The standard values the rows were judged against (at each judgement).
+    void setStandardLimits(const StandardLimits& limits) { limits_ = limits; }
+    // A level of a below-standard row that is itself at or below its standard value:
+    // drawn bold on a darker red so that it stands out from the rest of its row.
+    bool isBelowStandardCell(int row, int column) const;
+    // "基準値 60.0 dBμV 以下" for such a cell; empty for every other.
+    QString belowStandardNote(int row, int column) const;
+
     // Painting colours of a row that is not selected.
     QColor background(int row) const;
     QColor foreground(int row) const;
+    // Painting colour of a cell: the row's, or the darker red of a below-standard level.
+    QColor cellBackground(int row, int column) const;
+    static QColor belowStandardCellBackground() { return {160, 0, 0}; }
     static QColor selectedBackground() { return {65, 105, 225}; }
     static QColor selectedForeground() { return Qt::white; }
 
@@ -97,6 +109,7 @@ private:
     std::vector<Row> rows_;
     std::vector<Cell> cells_;
     std::vector<char> belowStandard_;
+    StandardLimits limits_;
 };
 
 }  // namespace mireva::ui
