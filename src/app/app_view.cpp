@@ -18,6 +18,7 @@
 #include "reports/ui/report_printing.h"
 #include "standards/ui/set_std_val_dlg.h"
 #include "uikit/qt_path.h"
+#include "uikit/work_progress_dialog.h"
 #include "core/version.h"
 
 namespace mireva::ui {
@@ -98,15 +99,22 @@ void AppView::resetWorksheet() {
     mainPanel_->showJudgementDialog();
 }
 
-void AppView::exportExcel() { runExcelExport(window(), session_); }
+// A second output is not started while one runs (its shortcut may still reach the
+// window while the progress dialog is up).
+void AppView::exportExcel() {
+    if (WorkProgressDialog::running()) return;
+    runExcelExport(window(), session_);
+}
 
 // Printing and preview read the worksheet, the current selection and the report
 // data as they are at the request.
 void AppView::print() {
+    if (WorkProgressDialog::running()) return;
     printing_->print({session_.locations.worksheet(), session_.summary.current, session_.settingsPath}, QString());
 }
 
 void AppView::printPreview() {
+    if (WorkProgressDialog::running()) return;
     printing_->preview({session_.locations.worksheet(), session_.summary.current, session_.settingsPath}, QString());
 }
 

@@ -11,6 +11,8 @@
 #include "app/app_view.h"
 #include "app/window_placement.h"
 #include "panel/ui/main_panel.h"
+#include "uikit/message_boxes.h"
+#include "uikit/work_progress_dialog.h"
 
 namespace mireva::ui {
 
@@ -43,6 +45,12 @@ void MainWindow::restorePlacement() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // Work running (an export, printing): stop it and quit, or let it go on.
+    if (WorkProgressDialog* work = WorkProgressDialog::running()) {
+        event->ignore();
+        if (MessageBoxes::ask(this, WorkProgressDialog::stopAndQuitText(work->title()))) work->cancelAndClose(this);
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (!event->isAccepted()) return;
     // A window that cannot keep its place opens centred next time; nothing to tell.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLocale>
+#include <QMainWindow>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -27,12 +28,32 @@ QString WorkProgressDialog::countText(Unit unit, int done, int total) {
 }
 
 WorkProgressDialog::WorkProgressDialog(QWidget* parent, const QString& title, Unit unit, Finishing finishing)
-    : unit_(unit), finishing_(finishing), title_(title), dialog_(std::make_unique<QProgressDialog>(parent)) {
+    : unit_(unit), finishing_(finishing), title_(title) {
+    // Over the main window the dialog is not modal: a modal dialog would make the
+    // window ignore its close box. The window's menu and panels are switched off
+    // instead, so nothing else can be started meanwhile.
+    auto* main = parent ? qobject_cast<QMainWindow*>(parent->window()) : nullptr;
+    dialog_ = std::make_unique<QProgressDialog>(main ? static_cast<QWidget*>(main) : parent);
     dialog_->setObjectName(QStringLiteral("workProgress"));
     dialog_->setWindowTitle(MessageBoxes::caption());
-    dialog_->setWindowModality(Qt::WindowModal);
+    if (main) {
+        for (QWidget* part : {main->centralWidget(), main->menuWidget()})
+            if (part && part->isEnabled()) {
+                part->setEnabled(false);
+                disabled_ << part;
+            }
+        dialog_->setWindowModality(Qt::NonModal);
+    } else {
+        dialog_->setWindowModality(Qt::WindowModal);
+    }
     cancelButton_ = new QPushButton(cancelText());
+    // A click or Esc: never Enter or Space.
+    cancelButton_->setAutoDefault(false);
+    cancelButton_->setDefault(false);
+    cancelButton_->setFocusPolicy(Qt::NoFocus);
     dialog_->setCancelButton(cancelButton_);  // the dialog owns it
+    // Esc (and the close box) stop the work as キャンセル does.
+    QObject::connect(dialog_.get(), &QDialog::rejected, dialog_.get(), &QProgressDialog::cancel);
     dialog_->setMinimumDuration(kShowAfterMs);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
@@ -40,11 +61,26 @@ WorkProgressDialog::WorkProgressDialog(QWidget* parent, const QString& title, Un
     dialog_->setLabelText(title_);
     dialog_->setValue(0);  // starts the clock of the minimum duration
     QApplication::setOverrideCursor(Qt::BusyCursor);
+    outer_ = running_;
+    running_ = this;
 }
 
 WorkProgressDialog::~WorkProgressDialog() {
     dialog_->hide();
     QApplication::restoreOverrideCursor();
+    for (const QPointer<QWidget>& part : disabled_)
+        if (part) part->setEnabled(true);
+    running_ = outer_;
+    if (closeWhenDone_) QMetaObject::invokeMethod(closeWhenDone_.data(), &QWidget::close, Qt::QueuedConnection);
+}
+
+QString WorkProgressDialog::stopAndQuitText(const QString& title) {
+    return title + QStringLiteral("\n中止して終了しますか？");
+}
+
+void WorkProgressDialog::cancelAndClose(QWidget* window) {
+    closeWhenDone_ = window;
+    cancel();
 }
 
 bool WorkProgressDialog::cancelled() const { return dialog_->wasCanceled(); }

@@ -5,9 +5,16 @@
 // Once every part is done the file is being finished and the dialog says so; where
 // finishing cannot be stopped part way (a print job) キャンセル is then off, where it
 // can (the workbook) it stays on to the end.
+// キャンセル takes a click or Esc: it is not a default button, and Enter or Space typed by
+// habit does not stop the work. Over the program's main window the dialog leaves the
+// window's close box working (its menu and panels are off meanwhile), so closing the
+// window asks whether to stop the work and quit.
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -39,6 +46,14 @@ public:
 
     bool cancelled() const;
     void cancel();  // as a click on キャンセル does
+    QString title() const { return title_; }
+
+    // The work running now, if any: the main window asks about it when it is closed.
+    static WorkProgressDialog* running() { return running_; }
+    // Stops the work as キャンセル does and closes `window` once the work has ended.
+    void cancelAndClose(QWidget* window);
+    // "<what is being done>\n中止して終了しますか？": asked when the main window is closed.
+    static QString stopAndQuitText(const QString& title);
     QString countText() const { return countText_; }
     QProgressDialog* dialog() const { return dialog_.get(); }
 
@@ -59,7 +74,11 @@ private:
     QString countText_;
     std::unique_ptr<QProgressDialog> dialog_;
     QPushButton* cancelButton_ = nullptr;
+    QList<QPointer<QWidget>> disabled_;  // the main window's parts switched off meanwhile
+    QPointer<QWidget> closeWhenDone_;
+    WorkProgressDialog* outer_ = nullptr;
     static inline Observer observer_;
+    static inline WorkProgressDialog* running_ = nullptr;
 };
 
 }  // namespace mireva::ui

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QProgressDialog>
 #include <QTest>
 #include <QUuid>
 
@@ -34,6 +35,7 @@
 #include "support/test_support.h"
 #include "support/worksheet_fixture.h"
 #include "uikit/desktop_open.h"
+#include "uikit/work_progress_dialog.h"
 
 #include <QPushButton>
 #include <QTabBar>
@@ -294,6 +296,56 @@ TEST_F(ReadingRunTest, UndoEntriesNameTheRowOperationsButton) {
             if (b->text() == QString::fromUtf8(c.button)) b->click();
         EXPECT_EQ(window.undoAction()->text(), QString::fromUtf8(c.entry)) << c.button;
     }
+}
+
+// Closing the window while the workbook is written asks first: No lets the export go
+// on, Yes stops it as キャンセル does and quits. Enter and Space typed into the
+// progress dialog stop nothing; Esc does.
+TEST_F(ReadingRunTest, ClosingTheWindowDuringAnExportAsksWhetherToStopAndQuit) {
+    MainWindow window;
+    window.show();
+    readSample(window);
+    MainPanel* panel = window.view()->mainPanel();
+    const auto book = dir / "book.xlsx";
+    struct Case {
+        MessageAnswer answer;
+        bool written, closed;
+    } cases[] = {{MessageAnswer::No, true, false}, {MessageAnswer::Yes, false, true}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(book);
+        dialogs.messages.clear();
+        dialogs.paths = {QString::fromStdString(book.string())};
+        dialogs.answers = {c.answer};
+        bool keysStoppedIt = false, menuOff = false;
+        WorkProgressDialog::setObserver([&](WorkProgressDialog& progress, int done, int) {
+            if (done != 1) return;
+            menuOff = !window.menuBar()->isEnabled() && !window.centralWidget()->isEnabled();
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) QTest::keyClick(progress.dialog(), key);
+            keysStoppedIt = progress.cancelled();
+            window.close();
+        });
+        emit panel->exportExcel();
+        WorkProgressDialog::setObserver({});
+        QTest::qWait(20);  // the close that follows a stopped export
+        EXPECT_FALSE(keysStoppedIt);
+        EXPECT_TRUE(menuOff);
+        ASSERT_FALSE(dialogs.messages.empty());
+        EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Excelファイルを作成しています。\n中止して終了しますか？"));
+        EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Question);
+        EXPECT_EQ(std::filesystem::exists(book), c.written);
+        EXPECT_EQ(window.isVisible(), !c.closed);
+        EXPECT_TRUE(window.menuBar()->isEnabled());
+        if (c.closed) window.show();
+    }
+    // Esc stops it.
+    dialogs.paths = {QString::fromStdString(book.string())};
+    std::filesystem::remove(book);
+    WorkProgressDialog::setObserver([&](WorkProgressDialog& progress, int done, int) {
+        if (done == 1) QTest::keyClick(progress.dialog(), Qt::Key_Escape);
+    });
+    emit panel->exportExcel();
+    WorkProgressDialog::setObserver({});
+    EXPECT_FALSE(std::filesystem::exists(book));
 }
 
 TEST_F(ReadingRunTest, RoundingUndoneAndRedoneThroughTheMenuAndTheShortcuts) {

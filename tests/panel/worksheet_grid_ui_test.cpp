@@ -7,6 +7,8 @@
 
 #include <QFont>
 
+#include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/app_session.h"
@@ -156,6 +158,40 @@ TEST_F(GridTest, LevelsAtOrBelowTheirStandardStandOutInTheirRow) {
     };
     EXPECT_EQ(pixelAt(8, first + 1), WorksheetGridModel::belowStandardCellBackground());
     EXPECT_EQ(pixelAt(8, first + 3), QColor(255, 69, 0));
+}
+
+// No and 測定場所 stay in view when the grid scrolls right or down, like a
+// spreadsheet's frozen panes, with the grid's selection and colours.
+TEST_F(GridTest, NoAndPlaceColumnsStayInViewWhenTheGridScrolls) {
+    test::writeFile(session.locations.worksheet(), test::makeWorksheet(40));
+    test::ScriptedDialogs dialogs;
+    MainPanel panel(session);
+    panel.resize(900, 500);
+    panel.refreshGrid();
+    panel.show();
+    WorksheetGrid* grid = panel.grid();
+    grid->setFullRowSelectionAndGridLines();
+    QTableView* frozen = grid->frozenView();
+    ASSERT_TRUE(frozen->isVisible());
+    EXPECT_EQ(frozen->geometry().left(), grid->frameWidth());
+    EXPECT_EQ(frozen->geometry().width(), 50 + 200 + 0 + 1);
+
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    ASSERT_GT(grid->horizontalScrollBar()->value(), 0);
+    // The left edge shows the place of the rows in view.
+    const int row = grid->rowAt(grid->viewport()->height() / 2);
+    const QModelIndex placeCell = frozen->indexAt(QPoint(100, grid->viewport()->height() / 2));
+    EXPECT_EQ(placeCell.column(), 1);
+    EXPECT_EQ(placeCell.row(), row);
+    EXPECT_EQ(frozen->verticalScrollBar()->value(), grid->verticalScrollBar()->value());
+
+    // A click in the frozen columns selects the row in the grid too.
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, frozen->visualRect(placeCell).center());
+    EXPECT_EQ(grid->selectedRowIndexes(), QList<int>{row});
+    const QImage image = frozen->viewport()->grab().toImage();
+    const QRect cell = frozen->visualRect(placeCell);
+    EXPECT_EQ(image.pixelColor(cell.left() + 2, cell.top() + 2), WorksheetGridModel::selectedBackground());
 }
 
 TEST_F(GridTest, LtePilotTabSkipsTheFmAndPremiumColumnsBetweenThem) {

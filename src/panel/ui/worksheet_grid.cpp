@@ -6,6 +6,8 @@
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QToolTip>
 
 #include <algorithm>
@@ -23,7 +25,8 @@ void WorksheetGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     // A level at or below its standard stands out from its highlighted row: bold, on a
     // darker red unless the row is selected.
     const bool belowStandard = model->isBelowStandardCell(row, index.column());
-    const QColor back = selected ? WorksheetGridModel::selectedBackground() : model->cellBackground(row, index.column());
+    const QColor back =
+        selected ? WorksheetGridModel::selectedBackground() : model->cellBackground(row, index.column());
     const QColor text = selected ? WorksheetGridModel::selectedForeground() : model->foreground(row);
     QFont font = option.font;
     if (belowStandard) font.setBold(true);
@@ -92,6 +95,103 @@ WorksheetGrid::WorksheetGrid(WorksheetGridModel* model, QWidget* parent) : QTabl
     connect(model, &QAbstractItemModel::modelReset, this, [this] { settingWidths_ = false; });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) { rememberUserWidth(column, width); });
+
+    // The frozen columns: the same model, the same selection, drawn by the same delegate.
+    frozen_ = new QTableView(this);
+    frozen_->setObjectName("frozenColumns");
+    frozen_->setFont(font());
+    frozen_->setModel(model);
+    frozen_->setSelectionModel(selectionModel());
+    frozen_->setItemDelegate(new WorksheetGridDelegate(frozen_));
+    frozen_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    frozen_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->setWordWrap(false);
+    frozen_->setShowGrid(false);
+    frozen_->verticalHeader()->hide();
+    frozen_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    frozen_->verticalHeader()->setMinimumSectionSize(kRowHeight);
+    frozen_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    frozen_->horizontalHeader()->setMinimumSectionSize(0);
+    frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    frozen_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    frozen_->horizontalHeader()->setHighlightSections(false);
+    frozen_->horizontalHeader()->setSectionsClickable(false);
+    frozen_->horizontalHeader()->setFont(font());
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollMode(verticalScrollMode());
+    frozen_->setFrameShape(QFrame::NoFrame);
+    frozen_->viewport()->installEventFilter(this);
+    frozen_->horizontalHeader()->viewport()->installEventFilter(this);
+    viewport()->stackUnder(frozen_);
+    connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(model, &QAbstractItemModel::modelReset, this, &WorksheetGrid::updateFrozenColumns);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (column < kFrozenColumns) {
+            frozen_->setColumnWidth(column, width);
+            placeFrozenView();
+        }
+    });
+    updateFrozenColumns();
+}
+
+void WorksheetGrid::updateFrozenColumns() {
+    const int columns = model_->columnCount();
+    for (int c = 0; c < columns; ++c) {
+        frozen_->setColumnHidden(c, c >= kFrozenColumns);
+        if (c < kFrozenColumns) frozen_->setColumnWidth(c, columnWidth(c));
+    }
+    frozen_->setShowGrid(showGrid());
+    frozen_->setSelectionBehavior(selectionBehavior());
+    placeFrozenView();
+}
+
+int WorksheetGrid::frozenWidth() const {
+    int width = 0;
+    for (int c = 0; c < std::min(kFrozenColumns, model_->columnCount()); ++c) width += columnWidth(c);
+    return width;
+}
+
+void WorksheetGrid::placeFrozenView() {
+    frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    frozen_->setGeometry(frameWidth(), frameWidth(), frozenWidth() + (showGrid() ? 1 : 0),
+                         viewport()->height() + horizontalHeader()->height());
+    frozen_->setVisible(model_->columnCount() > 0);
+    frozen_->raise();
+}
+
+void WorksheetGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    placeFrozenView();
+}
+
+void WorksheetGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    if (frozen_) placeFrozenView();
+}
+
+QModelIndex WorksheetGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = QTableView::moveCursor(action, modifiers);
+    // A cell moved to under the frozen columns is scrolled out from under them.
+    if (action == MoveLeft && current.column() >= kFrozenColumns && visualRect(current).topLeft().x() < frozenWidth()) {
+        const int shift = visualRect(current).topLeft().x() - frozenWidth();
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + shift);
+    }
+    return current;
+}
+
+void WorksheetGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    // The frozen columns are always in view: scrolling to them only moves up or down.
+    if (index.column() >= kFrozenColumns) {
+        QTableView::scrollTo(index, hint);
+    } else {
+        QTableView::scrollTo(model_->index(index.row(), horizontalHeader()->logicalIndexAt(frozenWidth())), hint);
+    }
 }
 
 void WorksheetGrid::rememberUserWidth(int column, int width) {
@@ -154,29 +254,42 @@ QString WorksheetGrid::headerToolTip(int column) const {
     return model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
 }
 
+bool WorksheetGrid::showCellToolTip(QWidget* viewport, QHelpEvent* help, const QModelIndex& index, const QRect& rect) {
+    const QString tip = index.isValid() ? cellToolTip(index.row(), index.column()) : QString();
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, viewport, rect);
+    return true;
+}
+
 bool WorksheetGrid::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = indexAt(help->pos());
-        const QString tip = index.isValid() ? cellToolTip(index.row(), index.column()) : QString();
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
-        return true;
+        return showCellToolTip(viewport(), help, index, visualRect(index));
     }
     return QTableView::viewportEvent(event);
 }
 
 bool WorksheetGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == horizontalHeader()->viewport() && event->type() == QEvent::ToolTip) {
+    if (frozen_ && watched == frozen_->viewport() && event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        const int column = horizontalHeader()->logicalIndexAt(help->pos());
+        const QModelIndex index = frozen_->indexAt(help->pos());
+        return showCellToolTip(frozen_->viewport(), help, index, frozen_->visualRect(index));
+    }
+    const bool header =
+        watched == horizontalHeader()->viewport() || (frozen_ && watched == frozen_->horizontalHeader()->viewport());
+    if (header && event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int column = static_cast<QWidget*>(watched) == horizontalHeader()->viewport()
+                               ? horizontalHeader()->logicalIndexAt(help->pos())
+                               : frozen_->horizontalHeader()->logicalIndexAt(help->pos());
         const QString tip = headerToolTip(column);
         if (tip.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), tip, horizontalHeader()->viewport());
+            QToolTip::showText(help->globalPos(), tip, static_cast<QWidget*>(watched));
         return true;
     }
     return QTableView::eventFilter(watched, event);
@@ -185,6 +298,7 @@ bool WorksheetGrid::eventFilter(QObject* watched, QEvent* event) {
 void WorksheetGrid::setFullRowSelectionAndGridLines() {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setShowGrid(true);
+    updateFrozenColumns();
 }
 
 QList<int> WorksheetGrid::selectedRowIndexes() const {

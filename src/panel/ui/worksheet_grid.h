@@ -5,7 +5,9 @@
 // narrowed to its column as long as it stays legible, and shows whole as its tooltip,
 // as does a cell or header text that is still cut.
 // A column the user resizes keeps that width over refills of the same band tab until
-// the next reading run.
+// the next reading run. The "No" and 測定場所 columns stay in view when the grid scrolls
+// right, like a spreadsheet's frozen panes: a second view of the same rows and
+// selection lies over the grid's left edge.
 #pragma once
 
 #include <vector>
@@ -75,13 +77,29 @@ public:
     void setFullRowSelectionAndGridLines();
     // Selected rows in ascending order.
     QList<int> selectedRowIndexes() const;
+    // The view of the frozen columns over the grid's left edge.
+    QTableView* frozenView() const { return frozen_; }
+    // Columns that stay in view: "No", 測定場所 and the hidden 測定モード.
+    static constexpr int kFrozenColumns = 3;
 
 protected:
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void updateGeometries() override;
 
 private:
     void rememberUserWidth(int column, int width);
+    // The frozen view's columns, widths and place after a fill or a resize.
+    void updateFrozenColumns();
+    void placeFrozenView();
+    int frozenWidth() const;
+    // A tooltip over a view's viewport at `pos` for `index`.
+    bool showCellToolTip(QWidget* viewport, QHelpEvent* help, const QModelIndex& index, const QRect& rect);
+
+    QTableView* frozen_ = nullptr;
 
     WorksheetGridModel* model_;
     bool settingWidths_ = false;                     // widths set by the program, not the user
