@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -42,6 +43,13 @@ void MainWindow::restorePlacement() {
         if (screen != QGuiApplication::primaryScreen()) available << screen->availableGeometry();
     setGeometry(placeOnScreens(saved->normal, available));
     if (saved->maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    userSized_ = true;
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // A resize from the window system (the user dragging the frame) is the user's choice.
+    if (event->spontaneous() && isVisible() && !isMaximized()) userSized_ = true;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -59,12 +67,21 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::fitMainPanel() {
     if (isMaximized() || isFullScreen()) return;
-    const QSize needed = view_->mainPanel()->minimumUsableSize();
-    const QSize growth(std::max(0, needed.width() - view_->width()), std::max(0, needed.height() - view_->height()));
-    if (growth.isNull()) return;
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
-    const GrownFrame grown = growFrameWithin(frameGeometry(), growth, screen->availableGeometry());
+    const QRect available = screen->availableGeometry();
+    QSize needed = view_->mainPanel()->minimumUsableSize();
+    if (!userSized_) {
+        // Room for the preferred panel, as far as 90 % of the screen allows: the frame
+        // (title bar, menu) comes on top of the view.
+        const QSize frameExtra = frameGeometry().size() - view_->size();
+        const QSize preferred = view_->mainPanel()->preferredSize();
+        const QSize cap = available.size() * 0.9 - frameExtra;
+        needed = needed.expandedTo(preferred.boundedTo(cap));
+    }
+    const QSize growth(std::max(0, needed.width() - view_->width()), std::max(0, needed.height() - view_->height()));
+    if (growth.isNull()) return;
+    const GrownFrame grown = growFrameWithin(frameGeometry(), growth, available);
     if (grown.maximize) {
         showMaximized();
         return;

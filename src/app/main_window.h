@@ -26,11 +26,18 @@ public:
     // Brings the window to the front (a later start asked for it).
     void bringToFront();
     // Grows the window so that the main panel has its usable size, within the screen;
-    // maximized when the screen is smaller than that.
+    // maximized when the screen is smaller than that. Unless the user chose the
+    // window's size (now or in an earlier run), it grows further, within 90 % of the
+    // screen, towards the panel's preferred size: 20 grid rows and the channel columns
+    // of the widest band tab.
     void fitMainPanel();
+    // Whether the user gave the window its size: a placement kept from an earlier run,
+    // or a resize by hand.
+    bool userSized() const { return userSized_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void restorePlacement();
@@ -43,6 +50,7 @@ private:
     QAction* reportFormat_ = nullptr;
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
+    bool userSized_ = false;
 };
 
 }  // namespace mireva::ui

@@ -21,6 +21,7 @@
 #include "app/app_view.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
+#include "app/window_placement.h"
 #include "ingest/ui/read_panel.h"
 #include "ingest/ui/read_wizard.h"
 #include "ingest/ui/wizard_pages.h"
@@ -401,6 +402,11 @@ TEST_F(ReadingRunTest, LevelsAtOrBelowStandardOpenTheJudgementDialogAfterTheRun)
 // Run only as a child of the test below, on the screen the parent chose: after a
 // reading run every bottom control lies inside the panel and the grid shows ten rows.
 TEST_F(ReadingRunTest, DISABLED_MainPanelFitsItsFrame) {
+    // A size the user chose in an earlier run ("x,y,width,height").
+    const QStringList saved = qEnvironmentVariable("MIREVA_TEST_SAVED_PLACEMENT").split(',');
+    if (saved.size() == 4)
+        ASSERT_TRUE(saveWindowPlacement(
+            windowPlacementFile(), {QRect(saved[0].toInt(), saved[1].toInt(), saved[2].toInt(), saved[3].toInt())}));
     MainWindow window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -430,13 +436,30 @@ TEST_F(ReadingRunTest, DISABLED_MainPanelFitsItsFrame) {
     }
     WorksheetGrid* grid = panel->grid();
     EXPECT_GE(grid->viewport()->height(), MainPanel::kMinimumGridRows * WorksheetGrid::kRowHeight);
+    if (saved.size() == 4) {
+        // The size the user chose stays, as long as the panel's controls fit it.
+        EXPECT_EQ(window.geometry().size(), QSize(saved[2].toInt(), saved[3].toInt()));
+    } else if (qEnvironmentVariableIsSet("MIREVA_TEST_EXPECT_PREFERRED")) {
+        // Twenty rows, and as many channel columns as 90 % of the screen takes.
+        EXPECT_GE(grid->viewport()->height(), MainPanel::kPreferredGridRows * WorksheetGrid::kRowHeight);
+        EXPECT_LE(window.frameGeometry().width(), screen.width() * 0.9 + 1);
+        EXPECT_LE(window.frameGeometry().height(), screen.height() * 0.9 + 1);
+        EXPECT_GE(window.frameGeometry().width(), screen.width() * 0.9 - 2)
+            << "the widest band tab's columns take the width there is";
+    }
 }
 
 TEST(MainWindow, GrowsToTheMainPanelOnCommonScreens) {
     struct Case {
         int width, height;
         bool maximized;
-    } cases[] = {{1366, 768, false}, {1920, 1080, false}, {1024, 600, false}, {800, 600, true}};
+        bool preferred;  // room for the preferred panel within 90 % of the screen
+        const char* saved = nullptr;
+    } cases[] = {{1366, 768, false, true},
+                 {1920, 1080, false, true},
+                 {1024, 600, false, false},
+                 {800, 600, true, false},
+                 {1920, 1080, false, false, "100,100,1100,560"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         TempDir dir(false);
@@ -451,6 +474,8 @@ TEST(MainWindow, GrowsToTheMainPanelOnCommonScreens) {
         env.insert("QT_QPA_PLATFORM",
                    QStringLiteral("offscreen:configfile=") + QString::fromStdString(config.string()));
         if (c.maximized) env.insert("MIREVA_TEST_EXPECT_MAXIMIZED", "1");
+        if (c.preferred) env.insert("MIREVA_TEST_EXPECT_PREFERRED", "1");
+        if (c.saved) env.insert("MIREVA_TEST_SAVED_PLACEMENT", c.saved);
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(

@@ -4,6 +4,8 @@
 #include <QItemSelectionModel>
 #include <QPushButton>
 
+#include <QHeaderView>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include "charts/ui/level_chart_renderer.h"
@@ -111,6 +113,24 @@ TEST_F(LevelChartFeedTest, OpensOnTheCurrentPlaceAndFollowsRowAndTab) {
     EXPECT_EQ(shown().bandTab, 1);
     ASSERT_EQ(shown().bars.size(), 1u);
     EXPECT_EQ(shown().bars[0].channel, 40);
+}
+
+// The chart opens beside the panel's window or over its lower part, on the screen,
+// never over the band tabs and the grid's first rows.
+TEST_F(LevelChartFeedTest, OpensWhereThePanelsTabsStayInView) {
+    panel->move(0, 0);
+    chartButton()->click();
+    LevelChartWindow* window = panel->levelChart()->window();
+    ASSERT_NE(window, nullptr);
+    const QRect screen = panel->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry()))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " " << window->frameGeometry().width()
+        << "x" << window->frameGeometry().height() << " min " << window->minimumSizeHint().width();
+    const QRect tabsAndFirstRows(
+        panel->mapToGlobal(QPoint(0, 0)),
+        QSize(panel->width(),
+              panel->grid()->y() + panel->grid()->horizontalHeader()->height() + 2 * WorksheetGrid::kRowHeight));
+    EXPECT_FALSE(window->frameGeometry().intersects(tabsAndFirstRows));
 }
 
 TEST_F(LevelChartFeedTest, FollowsEditsOfTheWorksheet) {

@@ -339,9 +339,14 @@ TEST_F(PanelTest, LabelsFitTheirControls) {
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->geometry().contains(edit->geometry()));
     EXPECT_TRUE(panel.rowPage()->rect().contains(box->geometry()));
+    // The group's title sits above what the box holds: UP does not cross its border.
+    const int titleBottom = box->y() + box->fontMetrics().height();
     for (QPushButton* b : panel.rowPage()->findChildren<QPushButton*>()) {
         if (b->text() == QStringLiteral("行の削除")) {
             EXPECT_FALSE(b->geometry().intersects(box->geometry()));
+        } else {
+            EXPECT_TRUE(box->geometry().contains(b->geometry())) << b->text().toStdString();
+            EXPECT_GT(b->y(), titleBottom) << b->text().toStdString();
         }
     }
 }

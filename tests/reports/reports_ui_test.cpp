@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QProgressDialog>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -259,19 +261,25 @@ TEST_F(ReportUi, CancelledPrintDialogPrintsNothing) {
 }
 
 TEST_F(ReportUi, PreviewShowsEveryPageOfThePlan) {
-    int previewPages = -1;
+    int previewPages = -1, height = 0;
+    QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
     ReportPrinting::setDialogHooks({{},
                                     [&](QPrintPreviewDialog& dialog) {
                                         auto* widget = dialog.findChild<QPrintPreviewWidget*>();
                                         if (!widget) return false;
                                         widget->updatePreview();
                                         previewPages = widget->pageCount();
+                                        zoom = widget->zoomMode();
+                                        height = dialog.height();
                                         return true;
                                     },
                                     {}});
     ReportPrinting printing(nullptr);
     printing.preview(source(11), "site");
     EXPECT_EQ(previewPages, 4);
+    // Tall enough to read a page at once, the page fitted to the width.
+    EXPECT_EQ(zoom, QPrintPreviewWidget::FitToWidth);
+    EXPECT_GE(height, QGuiApplication::primaryScreen()->availableGeometry().height() * 0.8 - 1);
 }
 
 TEST_F(ReportUi, PrinterSetupChoiceStaysForLaterRequests) {

@@ -1,5 +1,6 @@
 #include "panel/ui/level_chart_feed.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 
 #include "charts/ui/level_chart_window.h"
@@ -8,6 +9,7 @@
 #include "panel/ui/worksheet_grid.h"
 #include "panel/ui/worksheet_grid_model.h"
 #include "settings/settings_file.h"
+#include "uikit/screen_placement.h"
 
 namespace mireva::ui {
 namespace {
@@ -36,6 +38,7 @@ void LevelChartFeed::showWindow() {
             readSettings();
             refresh();
         });
+        placeWindow_ = true;
     }
     const QModelIndex current = panel_->grid()->currentIndex();
     if (current.isValid()) place_ = current.row() / kGridRowsPerPlace;
@@ -44,6 +47,16 @@ void LevelChartFeed::showWindow() {
         refresh();
     }
     window_->show();
+    if (placeWindow_) {
+        // Beside the program's window, or over its lower part: its menu, band tabs and
+        // the first rows of the grid stay in view. Placed once shown, when its frame is known.
+        placeWindow_ = false;
+        const QWidget* main = panel_->window();
+        const int keepClear = panel_->mapTo(main, QPoint(0, 0)).y() +
+                              (main->frameGeometry().height() - main->height()) + panel_->grid()->y() +
+                              panel_->grid()->horizontalHeader()->height() + 2 * WorksheetGrid::kRowHeight;
+        showBeside(window_, panel_, keepClear);
+    }
     window_->raise();
     window_->activateWindow();
 }

@@ -43,6 +43,7 @@ private:
     bool refreshPending_ = false;
     StandardValues standards_;
     BroadcasterNameList names_;
+    bool placeWindow_ = false;  // the window is to be put beside the panel's when next shown
 };
 
 }  // namespace mireva::ui

@@ -346,7 +346,19 @@ void MainPanel::layoutControls() {
     }
 }
 
-QSize MainPanel::minimumUsableSize() const {
+QSize MainPanel::minimumUsableSize() const { return usableSize(kMinimumGridRows, 0); }
+
+QSize MainPanel::preferredSize() const {
+    int widest = 0;
+    for (int tab = 0; tab < kBandTabCount; ++tab) {
+        int count = 0;
+        for (int c = 0; c < kChannelCount; ++c) count += ChannelCatalog::instance().channel(c).tab == tab + 1;
+        widest = std::max(widest, count);
+    }
+    return usableSize(kPreferredGridRows, widest);
+}
+
+QSize MainPanel::usableSize(int rows, int channelColumns) const {
     // The anchored controls reach dx + their width in from the right edge; the band
     // tabs are 800 pixels wide from the left. A small margin keeps the leftmost control
     // off the frame's edge.
@@ -360,10 +372,16 @@ QSize MainPanel::minimumUsableSize() const {
                                 static_cast<const QWidget*>(otherPage_)}) {
         width = std::max(width, page->width() + kPageDx + kMargin);
     }
+    // The grid's columns: No, 測定場所, 測定モード (hidden), レベルオフセット(dB), then the channels.
+    if (channelColumns > 0) {
+        constexpr int kLeadingColumns = 50 + 200 + 0 + 300, kChannelColumn = 50;
+        width = std::max(width, kLeadingColumns + channelColumns * kChannelColumn +
+                                    grid_->verticalScrollBar()->sizeHint().width() + 2 * grid_->frameWidth());
+    }
     // The grid is H - 135 high: its header, the rows, the horizontal scroll bar and
     // its frame must fit.
     const int gridHeight = grid_->horizontalHeader()->sizeHint().height() +
-                           kMinimumGridRows * grid_->verticalHeader()->defaultSectionSize() +
+                           rows * grid_->verticalHeader()->defaultSectionSize() +
                            grid_->horizontalScrollBar()->sizeHint().height() + 2 * grid_->frameWidth();
     return {width, gridHeight + 135};
 }

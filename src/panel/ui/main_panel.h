@@ -114,6 +114,10 @@ public:
     // grid shows at least kMinimumGridRows rows (the view grows the frame to it).
     QSize minimumUsableSize() const;
     static constexpr int kMinimumGridRows = 10;
+    // The size at which the grid shows kPreferredGridRows rows and every channel column
+    // of the widest band tab (the frame takes what of it fits the screen).
+    QSize preferredSize() const;
+    static constexpr int kPreferredGridRows = 20;
 
 signals:
     // Requests of the operation pages, one per button.
@@ -143,6 +147,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The panel size for `rows` grid rows and `channelColumns` 50-pixel channel columns.
+    QSize usableSize(int rows, int channelColumns) const;
     ReadingOutcome readingRun();
     void showRunMessage(const Sj& message, const RunRecord& record);
     void openErrorLog() const;

@@ -89,8 +89,10 @@ RowPage::RowPage(QWidget* parent) : OperationPage(300, 52, parent) {
     auto* box = new QGroupBox(QStringLiteral("行の並び替え"), this);
     box->setGeometry(dluRect(11, 0, 152, 48));
     box->lower();
-    connect(addButton(QStringLiteral("UP"), 20, 10, 54, 16), &QPushButton::clicked, this, &RowPage::movePlacesUp);
-    connect(addButton(QStringLiteral("DOWN"), 20, 28, 54, 16), &QPushButton::clicked, this, &RowPage::movePlacesDown);
+    QPushButton* up = addButton(QStringLiteral("UP"), 20, 10, 54, 16);
+    QPushButton* down = addButton(QStringLiteral("DOWN"), 20, 28, 54, 16);
+    connect(up, &QPushButton::clicked, this, &RowPage::movePlacesUp);
+    connect(down, &QPushButton::clicked, this, &RowPage::movePlacesDown);
     QLabel* moveLabel = addLabel(this, QStringLiteral("移動先の行No"), 77, 15, 52, 8);
     moveEdit_ = new QLineEdit(this);
     moveEdit_->setMaxLength(5);
@@ -103,7 +105,19 @@ RowPage::RowPage(QWidget* parent) : OperationPage(300, 52, parent) {
     QRect frame = box->geometry();
     frame.setRight(std::max(frame.right(), edit.right() + 6));
     box->setGeometry(frame);
-    connect(addButton(QStringLiteral("移動"), 75, 28, 80, 16), &QPushButton::clicked, this, &RowPage::moveTo);
+    QPushButton* move = addButton(QStringLiteral("移動"), 75, 28, 80, 16);
+    connect(move, &QPushButton::clicked, this, &RowPage::moveTo);
+    // The group's title takes the height of its font: what the box holds starts below
+    // it, and the box reaches down past its last button.
+    const int titleBottom = box->y() + box->fontMetrics().height() + 2;
+    if (const int shift = titleBottom - up->y(); shift > 0) {
+        for (QWidget* w : {static_cast<QWidget*>(up), static_cast<QWidget*>(down), static_cast<QWidget*>(moveLabel),
+                           static_cast<QWidget*>(moveEdit_), static_cast<QWidget*>(move)})
+            w->move(w->x(), w->y() + shift);
+    }
+    frame.setBottom(std::min(
+        height() - 1, std::max(frame.bottom(), std::max(down->geometry().bottom(), move->geometry().bottom()) + 4)));
+    box->setGeometry(frame);
     connect(addButton(QStringLiteral("行の削除"), 175, 10, 54, 33), &QPushButton::clicked, this,
             &RowPage::deletePlaces);
 }

@@ -13,7 +13,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -252,6 +255,7 @@ void ReportPrinting::preview(const ReportSource& source, const QString& document
     const int pages = report.pageCount();
     QPrintPreviewDialog dialog(printer_.get(), parent_);
     dialog.setWindowTitle(QStringLiteral("%1 - %2").arg(MessageBoxes::caption(), printer_->docName()));
+    sizePreview(dialog);
     // Generating the pages can take a while: progress with キャンセル, which closes the
     // preview instead of showing part of the report.
     bool cancelled = false;
@@ -278,6 +282,21 @@ void ReportPrinting::preview(const ReportSource& source, const QString& document
     else
         dialog.exec();
     printer_->setPrintRange(QPrinter::AllPages);
+}
+
+void sizePreview(QPrintPreviewDialog& dialog) {
+    // At least 80 % of the screen's height, as wide as an A4 page of that height wants,
+    // centred; the page fills the width, so it reads at once.
+    QScreen* screen = dialog.parentWidget() ? dialog.parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect available = screen->availableGeometry();
+        const int height = std::max(dialog.sizeHint().height(), static_cast<int>(available.height() * 0.8));
+        const int width = std::max(dialog.sizeHint().width(), height * 3 / 4);
+        QRect frame(0, 0, std::min(width, available.width()), std::min(height, available.height()));
+        frame.moveCenter(available.center());
+        dialog.setGeometry(frame);
+    }
+    if (auto* pages = dialog.findChild<QPrintPreviewWidget*>()) pages->fitToWidth();
 }
 
 QString noPrinterText() {

@@ -70,6 +70,8 @@ QString pdfWrittenText();
 QString pdfFailedText(const QString& file, const std::string& reason);
 // The print button of a preview's toolbar.
 QAction* previewPrintAction(QPrintPreviewDialog& dialog);
+// A preview at least 80 % of the screen's height, its page fitted to the width.
+void sizePreview(QPrintPreviewDialog& dialog);
 
 // The print, preview and printer setup requests of the view. Keeps the printer, so
 // the printer and paper chosen in a dialog stay for the later requests.
