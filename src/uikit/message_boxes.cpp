@@ -1,5 +1,8 @@
 #include "uikit/message_boxes.h"
 
+#include <algorithm>
+
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -8,6 +11,8 @@ namespace mireva::ui {
 QString MessageBoxes::caption() { return QStringLiteral("Mireva３"); }
 
 namespace {
+
+constexpr int kWidestDetails = 720;  // pixels
 
 QMessageBox::Icon boxIcon(MessageIcon icon) {
     switch (icon) {
@@ -57,7 +62,16 @@ MessageAnswer MessageBoxes::show(QWidget* parent, const MessageRequest& request)
     box.setWindowTitle(caption());
     box.setIcon(boxIcon(request.icon));
     box.setText(request.text);
-    if (!request.details.isEmpty()) box.setInformativeText(request.details);
+    if (!request.details.isEmpty()) {
+        box.setInformativeText(request.details);
+        // Paths read best on one line each: the box widens for them, up to a limit.
+        if (auto* details = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            int widest = 0;
+            for (const QString& line : request.details.split(QLatin1Char('\n')))
+                widest = std::max(widest, details->fontMetrics().horizontalAdvance(line));
+            details->setMinimumWidth(std::min(widest + 8, kWidestDetails));
+        }
+    }
     box.setStandardButtons(boxButtons(request.buttons));
     QPushButton* action = nullptr;
     if (!request.actionText.isEmpty()) action = box.addButton(request.actionText, QMessageBox::ActionRole);

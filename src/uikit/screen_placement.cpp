@@ -10,7 +10,8 @@ namespace mireva::ui {
 
 QRect placeBeside(const QRect& owner, const QSize& size, const QRect& available, int keepClear) {
     const int width = std::min(size.width(), available.width());
-    const int top = std::clamp(owner.top(), available.top(), available.bottom() - std::min(size.height(), available.height()) + 1);
+    const int top =
+        std::clamp(owner.top(), available.top(), available.bottom() - std::min(size.height(), available.height()) + 1);
     const int height = std::min(size.height(), available.bottom() - top + 1);
     if (available.right() - owner.right() >= width) return {owner.right() + 1, top, width, height};
     if (owner.left() - available.left() >= width) return {owner.left() - width, top, width, height};
@@ -29,8 +30,8 @@ void showBeside(QWidget* window, const QWidget* owner, int keepClear) {
     // The frame is the window's geometry and its decorations; before the window was
     // ever shown they are not known, and the geometry stands for the frame.
     const QSize decoration = window->frameGeometry().size() - window->geometry().size();
-    const QRect frame = placeBeside(top->frameGeometry(), window->size() + decoration, screen->availableGeometry(),
-                                    keepClear);
+    const QRect frame =
+        placeBeside(top->frameGeometry(), window->size() + decoration, screen->availableGeometry(), keepClear);
     window->resize(frame.size() - decoration);
     window->move(frame.topLeft());
 }

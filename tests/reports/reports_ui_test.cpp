@@ -267,10 +267,13 @@ TEST_F(ReportUi, PreviewShowsEveryPageOfThePlan) {
                                     [&](QPrintPreviewDialog& dialog) {
                                         auto* widget = dialog.findChild<QPrintPreviewWidget*>();
                                         if (!widget) return false;
+                                        dialog.show();  // the preview sets its zoom when shown
+                                        QTest::qWait(10);
                                         widget->updatePreview();
                                         previewPages = widget->pageCount();
                                         zoom = widget->zoomMode();
                                         height = dialog.height();
+                                        dialog.hide();
                                         return true;
                                     },
                                     {}});

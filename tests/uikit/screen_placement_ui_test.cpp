@@ -20,7 +20,10 @@ TEST(PlaceBeside, BesideWhenThereIsRoomElseBelowTheOwnersTop) {
         {"no room at either side: below the kept top", {200, 50, 1500, 900}, {900, 480}, {800, 250, 900, 480}},
         {"taller than the room below: shortened", {200, 500, 1500, 540}, {900, 480}, {800, 700, 900, 340}},
         {"a window larger than the screen: shrunk to it", {0, 0, 1920, 1040}, {2500, 2000}, {0, 200, 1920, 840}},
-        {"an owner near the bottom: moved up onto the screen", {100, 900, 1000, 140}, {800, 500}, {1100, 540, 800, 500}},
+        {"an owner near the bottom: moved up onto the screen",
+         {100, 900, 1000, 140},
+         {800, 500},
+         {1100, 540, 800, 500}},
     };
     for (const Case& c : cases) {
         const QRect placed = placeBeside(c.owner, c.size, screen, 200);

@@ -17,6 +17,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QScreen>
+#include <QTimer>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -285,18 +286,29 @@ void ReportPrinting::preview(const ReportSource& source, const QString& document
 }
 
 void sizePreview(QPrintPreviewDialog& dialog) {
-    // At least 80 % of the screen's height, as wide as an A4 page of that height wants,
-    // centred; the page fills the width, so it reads at once.
+    // At least 80 % of the screen's height and as wide as it is high (within 90 % of
+    // the screen's width), centred; the page fills the width, so it reads at once.
     QScreen* screen = dialog.parentWidget() ? dialog.parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         const QRect available = screen->availableGeometry();
         const int height = std::max(dialog.sizeHint().height(), static_cast<int>(available.height() * 0.8));
-        const int width = std::max(dialog.sizeHint().width(), height * 3 / 4);
+        const int width =
+            std::max(dialog.sizeHint().width(), std::min(height, static_cast<int>(available.width() * 0.9)));
         QRect frame(0, 0, std::min(width, available.width()), std::min(height, available.height()));
         frame.moveCenter(available.center());
         dialog.setGeometry(frame);
     }
-    if (auto* pages = dialog.findChild<QPrintPreviewWidget*>()) pages->fitToWidth();
+    // The preview chooses its own zoom when it is first shown: fit to the width then.
+    const QString fitWidth = QCoreApplication::translate("QPrintPreviewDialog", "Fit width");
+    QAction* fit = nullptr;
+    for (QAction* action : dialog.findChildren<QAction*>())
+        if (action->text() == fitWidth) fit = action;
+    auto fitToWidth = [&dialog, fit] {
+        if (fit) fit->trigger();
+        if (auto* pages = dialog.findChild<QPrintPreviewWidget*>()) pages->fitToWidth();
+    };
+    fitToWidth();
+    QTimer::singleShot(0, &dialog, fitToWidth);
 }
 
 QString noPrinterText() {
