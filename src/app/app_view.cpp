@@ -68,12 +68,10 @@ void AppView::setPrintEntriesEnabled(bool enabled) {
 }
 
 void AppView::startWorksheet() {
-    mainPanel_->setLocationTablePath(readPanel_->locationTablePath());
-    mainPanel_->setDataFolderPath(readPanel_->dataFolderPath());
-    mainPanel_->setResetRequest(false);
     // A refused run, one that read nothing and a failed one leave the worksheet as it
     // was: the read panel stays, ready for another try.
-    if (mainPanel_->runReading() != ReadingOutcome::Read) return;
+    if (mainPanel_->readSite(readPanel_->locationTablePath(), readPanel_->dataFolderPath()) != ReadingOutcome::Read)
+        return;
     mainPanel_->show();
     readPanel_->hide();
     emit mainPanelShown();
@@ -94,8 +92,7 @@ void AppView::printReport() { print(); }
 void AppView::previewReport() { printPreview(); }
 
 void AppView::resetWorksheet() {
-    mainPanel_->setResetRequest(true);
-    mainPanel_->runReading();
+    mainPanel_->resetToAsRead();
     mainPanel_->showJudgementDialog();
 }
 

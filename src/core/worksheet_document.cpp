@@ -71,7 +71,7 @@ bool WorksheetDocument::save(const std::filesystem::path& target, std::string* e
 }
 
 std::string_view placeNameOf(std::string_view line) {
-    std::string_view field = fieldAt(line, 2);
+    std::string_view field = fieldAt(line, kPlaceField);
     size_t colon = field.rfind(':');
     return colon == std::string_view::npos ? field : field.substr(0, colon);
 }

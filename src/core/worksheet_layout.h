@@ -8,6 +8,12 @@ enum class BlockRow { Frequency = 0, LocalOsc, Level, BerA, Ber, BerC, Mer, Cn }
 
 inline constexpr int kRowsPerPlace = 8;
 inline constexpr int kLeadingFields = 5;  // 日付, 時刻, 測定場所, 測定モード, レベルオフセット(dB)
+// The leading fields, 0-based, in every line of a place.
+inline constexpr int kDateField = 0;       // 日付
+inline constexpr int kTimeField = 1;       // 時刻
+inline constexpr int kPlaceField = 2;      // 測定場所: the place's name, ":" and the row's name
+inline constexpr int kModeField = 3;       // 測定モード
+inline constexpr int kOffsetsField = 4;    // レベルオフセット(dB): the ten offsets, on the level line
 inline constexpr int kFieldsPerRow = 515;  // leading fields + 510 channels
 inline constexpr int kHeaderLines = 2;
 inline constexpr int kGridRowsPerPlace = 6;  // the grid hides BER A and BER C

@@ -5,6 +5,7 @@
 
 #include "core/cp932.h"
 #include "core/text.h"
+#include "reports/report_labels.h"
 
 namespace mireva::excel {
 
@@ -40,13 +41,6 @@ std::string dropLastCharacters(std::string_view s, size_t count) {
 std::string u8(std::string_view cp932) { return fromCp932(SjView{cp932}); }
 
 }  // namespace
-
-const std::string& bandName(int channelIndex) {
-    static const std::array<std::string, 13> kNames = {"地デジ",   "BSCS(右旋)", "BSCS(左旋)", "CATV",  "CATV上り",
-                                                       "JCSAT-3A", "JCSAT-4B",   "SCC-B",      "SCC-C", "LTE",
-                                                       "FM",       "スカパー！", "PILOT"};
-    return kNames[static_cast<size_t>(groupingBandOf(channelIndex))];
-}
 
 std::string channelListName(int channelIndex) {
     static const std::array<const char*, 13> kPrefixes = {"UHF ",   "",       "", "CATV ", "", "JCSAT-3A ", "JCSAT-4B ",
@@ -198,21 +192,21 @@ SheetModel buildPageTemplate() {
     }
 
     // 12. Row labels.
-    static const char* const kRowLabels[kRowsPerBlock] = {"周波数", "局発", "レベル", "BER", "MER", "CN"};
-    for (int i = 0; i < kBodyRows; ++i) s.setValue(kFirstBodyRow + i, 3, kRowLabels[i % kRowsPerBlock]);
+    for (int i = 0; i < kBodyRows; ++i)
+        s.setValue(kFirstBodyRow + i, 3, std::string(reportRowLabel(i, RowLabelForm::Workbook)));
     return s;
 }
 
 void writeBandStrip(SheetModel& sheet, const std::vector<int>& columns) {
-    const std::string* previous = nullptr;
+    std::string_view previous;
     for (size_t i = 0; i < columns.size() && i < static_cast<size_t>(kColumnsPerPage); ++i) {
-        const std::string& name = bandName(columns[i]);
-        if (!previous || *previous != name) {
+        const std::string_view name = reportBandLabel(columns[i]);
+        if (i == 0 || previous != name) {
             int col = kFirstChannelCol + static_cast<int>(i);
-            sheet.setValue(kBandStripRow, col, name);
+            sheet.setValue(kBandStripRow, col, std::string(name));
             sheet.setHorizontalAlignment(CellRange::cell(kBandStripRow, col), HAlign::Left);
         }
-        previous = &name;
+        previous = name;
     }
 }
 
@@ -255,13 +249,13 @@ void fillPage(SheetModel& sheet, int pageNumber, const PlannedPage& page, const 
     int row = kFirstBodyRow;
     // The places are the whole blocks; a trailing partial block is not shown.
     const size_t lines = static_cast<size_t>(worksheet.placeCount()) * kRowsPerPlace;
-    for (int k = 0; line < lines && row < kFirstBodyRow + kBodyRows; ++line, k = (k + 1) % 8) {
+    for (int k = 0; line < lines && row < kFirstBodyRow + kBodyRows; ++line, k = (k + 1) % kRowsPerPlace) {
         if (!usesRow[k]) continue;
         const std::string& text = worksheet.lines[line];
         if (k == 0) {
             ++place;
             sheet.setValue(row, 0, std::to_string(place));
-            std::string name = dropLastCharacters(u8(fieldAt(text, 2)), 4);
+            std::string name = dropLastCharacters(u8(fieldAt(text, kPlaceField)), 4);
             size_t length = utf8Length(name);
             sheet.setValue(row, 1, name);
             if (length >= 15)
@@ -299,8 +293,9 @@ bool buildWorkbook(const WorkbookInputs& inputs, const std::function<bool(const 
         columnsOfGroup.push_back(plan.columnsOf(plan.group(g)));
         const bool combined = g < static_cast<int>(plan.combinedGroups().size());
         const std::vector<int>& cols = columnsOfGroup.back();
-        baseNameOfGroup.push_back(combined ? std::string("統合")
-                                           : bandName(cols.empty() ? plan.group(g).start : cols.front()));
+        baseNameOfGroup.push_back(
+            combined ? std::string("統合")
+                     : std::string(reportBandLabel(cols.empty() ? plan.group(g).start : cols.front())));
     }
 
     const SheetModel pageTemplate = buildPageTemplate();

@@ -38,9 +38,6 @@ enum class WorkbookProblem {
 inline constexpr int kMaxWorkbookSheets = 65535;
 WorkbookProblem checkWorkbook(const WorkbookInputs& inputs);
 
-// The band name a page sheet is named after and the band strip shows ("地デジ",
-// "BSCS(右旋)", … "PILOT"), UTF-8.
-const std::string& bandName(int channelIndex);
 // Column C of "Contents": the channel name, with "UHF ", "CATV ", "JCSAT-3A ",
 // "JCSAT-4B ", "SCC-B " or "SCC-C " before it for those bands. UTF-8.
 std::string channelListName(int channelIndex);

@@ -37,7 +37,6 @@ inline constexpr const char kNoTargetRow[] = "移動先の行番号が入力さ�
 inline constexpr const char kCsvDone[] = "CSV出力が完了しました。";
 inline constexpr const char kConfirmReset[] =
     "全ての測定データがオフセット前の状態に戻り、\n使用チャンネルも読み込み直後の状態に戻ります。\nよろしいですか？";
-inline constexpr const char kBusy[] = "処理中です。しばらくお待ちください。";
 inline constexpr const char kWritingCsv[] = "測定データを書き出しています。";
 
 // Failures of a rewrite or an output; each is followed by a line naming the file.

@@ -5,6 +5,7 @@
 
 #include "core/cp932.h"
 #include "core/text.h"
+#include "reports/report_labels.h"
 
 namespace mireva {
 
@@ -23,30 +24,6 @@ size_t prefixBytes(std::string_view text, int characters) {
     for (int n = 0; n < characters && i < text.size(); ++n)
         i += (isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
     return i;
-}
-
-const Sj& bandLabel(int channelIndex) {
-    static const Sj kLabels[] = {sj("地デジ"),   sj("BSCS(右旋)"), sj("BSCS(左旋)"), sj("CATV"),  sj("CATV上り"),
-                                 sj("JCSAT-3A"), sj("JCSAT-4B"),   sj("SCC-B"),      sj("SCC-C"), sj("LTE"),
-                                 sj("FM"),       sj("スカパー！"), sj("PILOT")};
-    return kLabels[groupingBandOf(channelIndex)];
-}
-
-const Sj& rowLabel(int r) {
-    switch (r) {
-        case 0:
-            return sj("周波数");
-        case 1:
-            return sj("局発");
-        case 2:
-            return sj("レベル");
-        case 3:
-            return sj("BER");
-        case 4:
-            return sj("MER");
-        default:
-            return sj("C/N");
-    }
 }
 
 int columnLine(size_t c) { return kChannelLeft + kColumnWidth * static_cast<int>(c); }
@@ -183,7 +160,7 @@ void ReportPageRenderer::drawSkeleton(ReportCanvas& canvas, int pageNumber) cons
     // Table rows: a plain line under every place, dotted lines between its rows.
     for (int r = 1; r <= kTableRows; ++r) {
         const int y = kTableTop - kRowHeight * r;
-        if (r % 6 == 0) {
+        if (r % kReportRowsPerPlace == 0) {
             pen.use(ReportPen::Plain);
             canvas.line(kFrameLeft, y, kFrameRight, y);
         } else {
@@ -200,16 +177,16 @@ void ReportPageRenderer::drawSkeleton(ReportCanvas& canvas, int pageNumber) cons
 
     // Row labels.
     for (int r = 1; r <= kTableRows; ++r)
-        put(canvas, 3370, kTableTop - kRowHeight * r + kTextDrop, 250, before(kChannelLeft), rowLabel((r - 1) % 6));
+        put(canvas, 3370, kTableTop - kRowHeight * r + kTextDrop, 250, before(kChannelLeft), printedRowLabelSj(r - 1));
 }
 
 void ReportPageRenderer::drawColumns(ReportCanvas& canvas, const std::vector<int>& columns) const {
     // The band strip has no column lines: a band's label spans its columns, up to the
     // next band's label or the frame.
     for (size_t c = 0; c < columns.size();) {
-        const Sj& label = bandLabel(columns[c]);
+        const Sj& label = reportBandLabelSj(columns[c]);
         size_t next = c + 1;
-        while (next < columns.size() && bandLabel(columns[next]) == label) ++next;
+        while (next < columns.size() && reportBandLabelSj(columns[next]) == label) ++next;
         put(canvas, columnX(c), 25012, 180, before(next < columns.size() ? columnLine(next) : kFrameRight), label);
         c = next;
     }

@@ -55,7 +55,7 @@ void judge(const WorksheetDocument& worksheet, const StandardValues& standards, 
             if (!entry) {
                 BelowStandardPlace place;
                 place.place = p;
-                place.placeText = std::string(fieldAt(line, 2));
+                place.placeText = std::string(fieldAt(line, kPlaceField));
                 result.belowStandardDetails.push_back(std::move(place));
                 entry = &result.belowStandardDetails.back();
                 result.belowStandardRows.push_back(p * kGridRowsPerPlace + kGridLevelRow);

@@ -195,10 +195,8 @@ TEST(AppView, ARefusedRunKeepsTheReadPanel) {
     window.show();
     MainPanel* panel = window.view()->mainPanel();
     window.view()->readPanel()->hide();  // as after the wizard
-    panel->setLocationTablePath(QStringLiteral("/nowhere/list.csv"));
-    panel->setDataFolderPath(QStringLiteral("/nowhere/data"));
-    panel->setResetRequest(false);
-    EXPECT_EQ(panel->runReading(), ReadingOutcome::Refused);
+    EXPECT_EQ(panel->readSite(QStringLiteral("/nowhere/list.csv"), QStringLiteral("/nowhere/data")),
+              ReadingOutcome::Refused);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(
         dialogs.messages[0].text.startsWith(QStringLiteral("測定場所管理番号表を開けません\n/nowhere/list.csv\n")));
@@ -358,7 +356,7 @@ TEST_F(ReadingRunTest, RoundingUndoneAndRedoneThroughTheMenuAndTheShortcuts) {
     MainPanel* panel = window.view()->mainPanel();
     const auto& locations = window.view()->session().locations;
     const std::string read = test::readFile(locations.worksheet());
-    emit panel->roundLevels();
+    emit panel->otherPage()->roundLevels();
     const std::string rounded = test::readFile(locations.worksheet());
     ASSERT_NE(rounded, read);
     EXPECT_TRUE(window.undoAction()->isEnabled());
@@ -504,7 +502,8 @@ TEST_F(ReadingRunTest, DISABLED_ScreenshotOfTheSampleSite) {
     const QString folder = qEnvironmentVariable("MIREVA_SCREENSHOT_DIR", ".");
     ASSERT_TRUE(window.grab().save(folder + "/main-panel.png"));
 
-    CUnderStdDlg judgement(panel->judgement(), window.view()->session().settingsPath, &window);
+    JudgementResult details = panel->judgement();
+    CUnderStdDlg judgement(details, window.view()->session().settingsPath, &window);
     judgement.show();
     QTest::qWait(300);
     ASSERT_TRUE(judgement.grab().save(folder + "/judgement-dialog.png"));

@@ -142,12 +142,12 @@ TEST_F(LevelChartFeedTest, FollowsEditsOfTheWorksheet) {
     panel->grid()->selectionModel()->select(
         QItemSelection(panel->gridModel()->index(0, 0), panel->gridModel()->index(5, 0)),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    emit panel->offsetPlusTen();
+    emit panel->offsetPage()->offsetPlusTen();
     EXPECT_EQ(shown().bars.at(0).valueText, "65.5");
     EXPECT_FALSE(shown().bars.at(0).belowStandard);
 
     // Moving the place down: the chart goes with the moved place.
-    emit panel->movePlacesDown();
+    emit panel->rowPage()->movePlacesDown();
     EXPECT_EQ(shown().placeName, "P1");
     EXPECT_EQ(shown().placeNumber, 2);
 
@@ -160,15 +160,9 @@ TEST_F(LevelChartFeedTest, FollowsEditsOfTheWorksheet) {
     EXPECT_EQ(shown().standards[0].valueText, "70");
     EXPECT_TRUE(shown().bars.at(0).belowStandard);
 
-    // A change the grid makes in place (rows exchanged) shows once the burst is over.
-    ASSERT_EQ(shown().placeName, "P1");
-    panel->gridModel()->swapRows(2, 8);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(shown().placeName, "P2");  // the second place's level row now holds the first's texts
-
     // Deleting every place leaves a chart without bars.
     panel->grid()->selectAll();
-    emit panel->deletePlaces();
+    emit panel->rowPage()->deletePlaces();
     EXPECT_TRUE(shown().empty());
     EXPECT_FALSE(panel->levelChart()->window()->saveButton()->isEnabled());
 }

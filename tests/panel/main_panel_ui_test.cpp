@@ -105,10 +105,7 @@ TEST_F(PanelTest, RefusedReadingRunShowsItsMessageAndKeepsTheGrid) {
     };
     for (const Case& c : cases) {
         dialogs.messages.clear();
-        panel.setLocationTablePath(c.table);
-        panel.setDataFolderPath(c.folder);
-        panel.setResetRequest(false);
-        EXPECT_EQ(panel.runReading(), ReadingOutcome::Refused);
+        EXPECT_EQ(panel.readSite(c.table, c.folder), ReadingOutcome::Refused);
         ASSERT_EQ(dialogs.messages.size(), 1u) << c.message.toStdString();
         // The path, then the reason on the last line.
         EXPECT_TRUE(dialogs.messages[0].text.startsWith(c.message)) << dialogs.messages[0].text.toStdString();
@@ -130,12 +127,11 @@ TEST_F(PanelTest, ADataFolderThatCannotBeListedIsRefusedNamingItAndTheReason) {
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
     MainPanel panel(session);
     panel.refreshGrid();
-    panel.setLocationTablePath(QString::fromStdString((dir / "list.csv").string()));
-    panel.setDataFolderPath(QString::fromStdString(locked.string()));
-    panel.setResetRequest(false);
     {
         test::AsOrdinaryUser user;
-        EXPECT_EQ(panel.runReading(), ReadingOutcome::Refused);
+        EXPECT_EQ(panel.readSite(QString::fromStdString((dir / "list.csv").string()),
+                                 QString::fromStdString(locked.string())),
+                  ReadingOutcome::Refused);
     }
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("読み込みフォルダを開けません\n") + QString::fromStdString(locked.string()) +
@@ -155,8 +151,7 @@ TEST_F(PanelTest, ResetRestoresTheReadingRunsWorksheetAndArraysButNotThePresence
     session.summary.current.berPresent = 1;
 
     MainPanel panel(session);
-    panel.setResetRequest(true);
-    panel.runReading();
+    panel.resetToAsRead();
     EXPECT_EQ(test::readFile(session.locations.worksheet()), original);
     EXPECT_EQ(panel.gridModel()->rowCount(), 12);
     EXPECT_EQ(session.summary.current.channelHasValue[7], 1);
@@ -170,8 +165,7 @@ TEST_F(PanelTest, ResetWithoutAResetCopySaysSoAndLeavesTheWorksheet) {
     const std::string current = test::makeWorksheet(1);
     test::writeFile(session.locations.worksheet(), current);
     MainPanel panel(session);
-    panel.setResetRequest(true);
-    panel.runReading();
+    panel.resetToAsRead();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Error);
     EXPECT_EQ(test::readFile(session.locations.worksheet()), current);
@@ -210,31 +204,40 @@ TEST_F(PanelTest, ButtonsForwardTheirRequests) {
         EXPECT_EQ(spy.count(), 1) << c.button->text().toStdString();
     }
 
-    const std::pair<QString, void (MainPanel::*)()> pageButtons[] = {
-        {"－0.1dB", &MainPanel::offsetMinusTenth}, {"－1dB", &MainPanel::offsetMinusOne},
-        {"－10dB", &MainPanel::offsetMinusTen},    {"+0.1dB", &MainPanel::offsetPlusTenth},
-        {"＋1dB", &MainPanel::offsetPlusOne},      {"+10dB", &MainPanel::offsetPlusTen},
-        {"オフセット", &MainPanel::offsetTyped},   {"UP", &MainPanel::movePlacesUp},
-        {"DOWN", &MainPanel::movePlacesDown},      {"行の削除", &MainPanel::deletePlaces},
-        {"四捨五入", &MainPanel::roundLevels},
+    struct PageButton {
+        const char* label;
+        QObject* page;
+        const char* signal;
+    } pageButtons[] = {
+        {"－0.1dB", panel.offsetPage(), SIGNAL(offsetMinusTenth())},
+        {"－1dB", panel.offsetPage(), SIGNAL(offsetMinusOne())},
+        {"－10dB", panel.offsetPage(), SIGNAL(offsetMinusTen())},
+        {"+0.1dB", panel.offsetPage(), SIGNAL(offsetPlusTenth())},
+        {"＋1dB", panel.offsetPage(), SIGNAL(offsetPlusOne())},
+        {"+10dB", panel.offsetPage(), SIGNAL(offsetPlusTen())},
+        {"オフセット", panel.offsetPage(), SIGNAL(offsetTyped())},
+        {"UP", panel.rowPage(), SIGNAL(movePlacesUp())},
+        {"DOWN", panel.rowPage(), SIGNAL(movePlacesDown())},
+        {"行の削除", panel.rowPage(), SIGNAL(deletePlaces())},
+        {"四捨五入", panel.otherPage(), SIGNAL(roundLevels())},
     };
-    for (const auto& [label, signal] : pageButtons) {
+    for (const PageButton& b : pageButtons) {
         QPushButton* button = nullptr;
-        for (QPushButton* b : panel.findChildren<QPushButton*>()) {
-            if (b->text() == label) button = b;
+        for (QPushButton* candidate : panel.findChildren<QPushButton*>()) {
+            if (candidate->text() == QString::fromUtf8(b.label)) button = candidate;
         }
-        ASSERT_NE(button, nullptr) << label.toStdString();
-        QSignalSpy spy(&panel, signal);
+        ASSERT_NE(button, nullptr) << b.label;
+        QSignalSpy spy(b.page, b.signal);
         button->click();
-        EXPECT_EQ(spy.count(), 1) << label.toStdString();
+        EXPECT_EQ(spy.count(), 1) << b.label;
     }
     // The worksheet operations answer these requests; their messages are tested with them.
 }
 
 TEST_F(PanelTest, MoveNeedsARowNumberAndCsvOutputNeedsAFile) {
     MainPanel panel(session);
-    QSignalSpy moveTo(&panel, &MainPanel::movePlacesTo);
-    QSignalSpy writeCsv(&panel, &MainPanel::writeCsv);
+    QSignalSpy moveTo(panel.rowPage(), &RowPage::movePlacesTo);
+    QSignalSpy writeCsv(panel.otherPage(), &OtherPage::writeCsv);
     QPushButton* move = nullptr;
     QPushButton* csv = nullptr;
     for (QPushButton* b : panel.findChildren<QPushButton*>()) {
@@ -294,10 +297,8 @@ TEST_F(PanelTest, WidenedColumnsKeepTheirWidthUntilTheNextReadingRun) {
     panel.selectBandTab(0);
     EXPECT_EQ(header->sectionSize(channel0), 95);
 
-    panel.setLocationTablePath(QString::fromStdString(test::sourcePath("samples/site/list.csv").string()));
-    panel.setDataFolderPath(QString::fromStdString(test::sourcePath("samples/site/data").string()));
-    panel.setResetRequest(false);
-    panel.runReading();
+    panel.readSite(QString::fromStdString(test::sourcePath("samples/site/list.csv").string()),
+                   QString::fromStdString(test::sourcePath("samples/site/data").string()));
     ASSERT_GT(panel.gridModel()->rowCount(), 0);
     EXPECT_EQ(header->sectionSize(channel0), 50);
     EXPECT_EQ(header->sectionSize(1), 200);

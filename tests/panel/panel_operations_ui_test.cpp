@@ -206,8 +206,7 @@ TEST_F(OperationsTest, TheOffsetGroupFollowsTheBandTabAndCanStillBeChanged) {
 }
 
 TEST_F(OperationsTest, UpDownAndMoveToKeepTheHighlightWithItsPlace) {
-    panel->belowStandardRows() = {26};  // place 5
-    panel->applyBelowStandardRows();
+    panel->setBelowStandardRows({26});  // place 5
 
     select({2, 3, 4, 5, 6, 7, 8, 9});  // only place 2 is taken
     button(panel->rowPage(), "UP")->click();
@@ -287,8 +286,7 @@ TEST_F(OperationsTest, DeleteAsksFirstAndRecountsTheChannelsEitherWay) {
     EXPECT_EQ(session.summary.current.channelHasValue[7], 0);  // recounted after No as well
     EXPECT_EQ(session.summary.current.channelHasValue[1], 1);
 
-    panel->belowStandardRows() = {14, 20};
-    panel->applyBelowStandardRows();
+    panel->setBelowStandardRows({14, 20});
     dialogs.messages.clear();
     select({0, 12});
     button(panel->rowPage(), "行の削除")->click();  // answered Yes
@@ -374,8 +372,7 @@ TEST_F(OperationsTest, ResetAfterOffsetMoveAndDeleteBringsBackTheStateAfterReadi
     EXPECT_EQ(dialogs.messages[0].text, q(kConfirmReset));
     EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::YesNo);
     // The view carries out the reset through the panel's reading run.
-    panel->setResetRequest(true);
-    panel->runReading();
+    panel->resetToAsRead();
     EXPECT_EQ(test::readFile(session.locations.worksheet()), original);
     EXPECT_EQ(panel->gridModel()->content(), gridAfterReading);
     EXPECT_EQ(panel->gridModel()->rowCount(), 30);

@@ -290,23 +290,6 @@ TEST_F(GridTest, OtherLineEndsShowAsTheirCrLfForm) {
     }
 }
 
-TEST_F(GridTest, SwappingRowsKeepsThePlaceNumbersAndRemovingRenumbers) {
-    WorksheetGridModel model;
-    model.fill(session.locations.worksheet(), 0, noNames);
-    model.swapRows(0, 6);
-    EXPECT_EQ(model.cellText(0, 0), QStringLiteral("   1"));
-    EXPECT_EQ(model.cellText(0, 1), QStringLiteral("P2:周波数"));
-    EXPECT_EQ(model.cellText(6, 1), QStringLiteral("P1:周波数"));
-    model.swapRows(2, 8);  // level rows keep showing their mode text where they go
-    EXPECT_EQ(model.cellText(2, 2), QStringLiteral("mode2"));
-
-    for (int i = 0; i < 6; ++i) model.removeGridRow(6);
-    model.renumberPlaces();
-    ASSERT_EQ(model.rowCount(), 12);
-    EXPECT_EQ(model.cellText(6, 0), QStringLiteral("   2"));
-    EXPECT_EQ(model.cellText(6, 1), QStringLiteral("P3:周波数"));
-}
-
 TEST_F(GridTest, SwitchingBandTabsRefillsAndClearsTheSelection) {
     test::ScriptedDialogs dialogs;
     MainPanel panel(session);

@@ -55,15 +55,16 @@ TEST(ViewHooks, MainPanelShowsTheJudgementDialogWithItsDetails) {
     test::TempDir dir;
     test::ScriptedDialogs dialogs;
     AppView view;
-    JudgementResult& judgement = view.mainPanel()->judgement();
+    JudgementResult judgement;
     judgement.belowStandardDetails = {{0, test::cp("1F:レベル"), {{0, "10"}, {1, "11"}}}};
+    view.mainPanel()->setJudgement(judgement);
     bool seen = false;
     int rows = -1;
     whenModalOpens<CUnderStdDlg>([&](CUnderStdDlg* d) { rows = d->list()->model()->rowCount(); }, seen);
     view.mainPanel()->showJudgementDialog();
     ASSERT_TRUE(seen);
     EXPECT_EQ(rows, 2);
-    EXPECT_TRUE(judgement.belowStandardDetails.empty());
+    EXPECT_TRUE(view.mainPanel()->judgement().belowStandardDetails.empty());  // the dialog took them
 }
 
 }  // namespace

@@ -12,19 +12,13 @@
 #include "uikit/screen_placement.h"
 
 namespace mireva::ui {
-namespace {
-constexpr int kLevelGridRow = 2;  // the level row's place among a place's six grid rows
-constexpr int kPlaceField = 2;    // 測定場所
-}  // namespace
 
 LevelChartFeed::LevelChartFeed(MainPanel* panel) : QObject(panel), panel_(panel) {
     standards_.fill("0.0");
     WorksheetGridModel* model = panel->gridModel();
     connect(model, &QAbstractItemModel::modelReset, this, &LevelChartFeed::gridFilled);
-    // Changes in place come in bursts (a deletion removes its rows one by one, and a
-    // fill repaints every row after judging): they are drawn once, when the burst is over.
+    // A fill repaints every row after judging: the chart is drawn once, when that is over.
     connect(model, &QAbstractItemModel::dataChanged, this, &LevelChartFeed::refreshLater);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &LevelChartFeed::refreshLater);
     connect(panel->grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid()) currentRowChanged(current.row());
@@ -64,7 +58,7 @@ void LevelChartFeed::showWindow() {
 int LevelChartFeed::placeCount() const {
     // Places whose level row the grid holds.
     const int rows = panel_->gridModel()->rowCount();
-    return rows > kLevelGridRow ? (rows - kLevelGridRow - 1) / kGridRowsPerPlace + 1 : 0;
+    return rows > kGridLevelRow ? (rows - kGridLevelRow - 1) / kGridRowsPerPlace + 1 : 0;
 }
 
 void LevelChartFeed::readSettings() {
@@ -93,7 +87,7 @@ void LevelChartFeed::currentRowChanged(int row) {
 
 LevelChartModel LevelChartFeed::chartOf(int place) const {
     const WorksheetGridModel* model = panel_->gridModel();
-    const int row = place * kGridRowsPerPlace + kLevelGridRow;
+    const int row = place * kGridRowsPerPlace + kGridLevelRow;
     const int tab = panel_->currentBandTab();
     if (place < 0 || row >= model->rowCount()) return buildLevelChart(place + 1, {}, tab, {}, standards_, names_);
     std::vector<std::string> texts;

@@ -32,6 +32,7 @@
 #include "panel/ui/worksheet_grid_model.h"
 #include "panel/ui/worksheet_undo.h"
 #include "panel/level_offsets.h"
+#include "panel/panel_messages.h"
 #include "panel/worksheet_edits.h"
 #include "uikit/qt_path.h"
 
@@ -99,19 +100,6 @@ MainPanel::MainPanel(AppSession& session, QWidget* parent) : QWidget(parent), se
     connect(excel_, &QPushButton::clicked, this, &MainPanel::exportExcel);
     connect(reset_, &QPushButton::clicked, this, &MainPanel::askReset);
 
-    connect(offsetPage_, &OffsetPage::offsetMinusTenth, this, &MainPanel::offsetMinusTenth);
-    connect(offsetPage_, &OffsetPage::offsetMinusOne, this, &MainPanel::offsetMinusOne);
-    connect(offsetPage_, &OffsetPage::offsetMinusTen, this, &MainPanel::offsetMinusTen);
-    connect(offsetPage_, &OffsetPage::offsetPlusTenth, this, &MainPanel::offsetPlusTenth);
-    connect(offsetPage_, &OffsetPage::offsetPlusOne, this, &MainPanel::offsetPlusOne);
-    connect(offsetPage_, &OffsetPage::offsetPlusTen, this, &MainPanel::offsetPlusTen);
-    connect(offsetPage_, &OffsetPage::offsetTyped, this, &MainPanel::offsetTyped);
-    connect(rowPage_, &RowPage::movePlacesUp, this, &MainPanel::movePlacesUp);
-    connect(rowPage_, &RowPage::movePlacesDown, this, &MainPanel::movePlacesDown);
-    connect(rowPage_, &RowPage::movePlacesTo, this, &MainPanel::movePlacesTo);
-    connect(rowPage_, &RowPage::deletePlaces, this, &MainPanel::deletePlaces);
-    connect(otherPage_, &OtherPage::roundLevels, this, &MainPanel::roundLevels);
-    connect(otherPage_, &OtherPage::writeCsv, this, &MainPanel::writeCsv);
     undo_ = new WorksheetUndo(this);
     // The worksheet operations answer the page requests.
     new PanelOperations(this);
@@ -131,24 +119,25 @@ MainPanel::MainPanel(AppSession& session, QWidget* parent) : QWidget(parent), se
 
 MainPanel::~MainPanel() = default;
 
-ReadingOutcome MainPanel::runReading() {
-    if (!resetRequest_) {
-        // The wizard checked both paths; they are checked again in case they changed since.
-        const fs::path table = toPath(locationTablePath_);
-        if (const int error = locationTableError(table); error != 0) {
-            MessageBoxes::error(this, fromSj(locationTableRefusal(table, error)));
-            return ReadingOutcome::Refused;
-        }
-        const fs::path folder = toPath(dataFolderPath_);
-        if (const int error = dataFolderError(folder); error != 0) {
-            MessageBoxes::error(this, fromSj(dataFolderRefusal(folder, error)));
-            return ReadingOutcome::Refused;
-        }
+ReadingOutcome MainPanel::readSite(const QString& locationTable, const QString& dataFolder) {
+    locationTablePath_ = locationTable;
+    dataFolderPath_ = dataFolder;
+    // The wizard checked both paths; they are checked again in case they changed since.
+    const fs::path table = toPath(locationTablePath_);
+    if (const int error = locationTableError(table); error != 0) {
+        MessageBoxes::error(this, fromSj(locationTableRefusal(table, error)));
+        return ReadingOutcome::Refused;
     }
-    if (!resetRequest_) return readingRun();
+    const fs::path folder = toPath(dataFolderPath_);
+    if (const int error = dataFolderError(folder); error != 0) {
+        MessageBoxes::error(this, fromSj(dataFolderRefusal(folder, error)));
+        return ReadingOutcome::Refused;
+    }
+    return readingRun();
+}
 
-    // A reset is one more step to undo.
-    PanelView beforeReset = undo_->begin();
+ReadingOutcome MainPanel::resetToAsRead() {
+    UndoStep step(*undo_, EditKind::Reset);
     ProgressBox progress(this, ProgressBox::readingText());
     model_->clearRows();
     judgement_.belowStandardFlag = false;
@@ -161,7 +150,7 @@ ReadingOutcome MainPanel::runReading() {
     }
     refreshGrid();
     progress.close();
-    if (copied) undo_->commit(EditKind::Reset, std::move(beforeReset));
+    step.changed(copied);
     return copied ? ReadingOutcome::Read : ReadingOutcome::Failed;
 }
 
@@ -285,6 +274,16 @@ void MainPanel::showLevelChart() { levelChart_->showWindow(); }
 
 void MainPanel::applyBelowStandardRows() { model_->setBelowStandardRows(judgement_.belowStandardRows); }
 
+void MainPanel::setBelowStandardRows(std::vector<int> rows) {
+    judgement_.belowStandardRows = std::move(rows);
+    applyBelowStandardRows();
+}
+
+void MainPanel::setJudgement(JudgementResult judgement) {
+    judgement_ = std::move(judgement);
+    applyBelowStandardRows();
+}
+
 void MainPanel::showJudgementDialog() {
     if (judgementDialogHook_) {
         judgementDialogHook_(*this);
@@ -318,8 +317,7 @@ void MainPanel::selectOperationTab(int tab) {
 }
 
 void MainPanel::askReset() {
-    if (MessageBoxes::ask(this, QStringLiteral("全ての測定データがオフセット前の状態に戻り、\n使用チャンネルも読み込み"
-                                               "直後の状態に戻ります。\nよろしいですか？"))) {
+    if (MessageBoxes::ask(this, QString::fromUtf8(panel_text::kConfirmReset))) {
         emit resetWorksheet();
     }
 }

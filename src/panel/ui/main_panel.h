@@ -46,30 +46,31 @@ public:
 
     AppSession& session() const { return session_; }
 
-    // Set by the view before RunReading(): false for a reading run, true for a reset.
-    void setResetRequest(bool reset) { resetRequest_ = reset; }
-    bool resetRequest() const { return resetRequest_; }
-    void setLocationTablePath(const QString& path) { locationTablePath_ = path; }
-    void setDataFolderPath(const QString& path) { dataFolderPath_ = path; }
+    // The reading run of a site: the location table and the meter's data folder are
+    // checked, read, and the new worksheet shown with its judgement. Every message of
+    // the run has been shown when it returns.
+    ReadingOutcome readSite(const QString& locationTable, const QString& dataFolder);
+    // The worksheet and the channel flags back as the last reading run left them: one
+    // more step to undo.
+    ReadingOutcome resetToAsRead();
+    // The paths of the last reading run.
     QString locationTablePath() const { return locationTablePath_; }
     QString dataFolderPath() const { return dataFolderPath_; }
-
-    // The reading run, or the reset when the reset request is set. Every message of
-    // the run has been shown when it returns.
-    ReadingOutcome runReading();
     // Rebuilds the grid from the worksheet for the current band tab.
     void fillGrid();
     // fillGrid(), then the judgement: the below-standard rows and flag.
     void refreshGrid();
 
     bool belowStandardFlag() const { return judgement_.belowStandardFlag; }
-    void setBelowStandardFlag(bool set) { judgement_.belowStandardFlag = set; }
     // The last judgement: the grid rows of the level rows of places with a level at or
     // below standard (in place order), the flag and the details for the judgement
-    // dialog. After changing the rows call applyBelowStandardRows().
-    JudgementResult& judgement() { return judgement_; }
-    std::vector<int>& belowStandardRows() { return judgement_.belowStandardRows; }
-    void applyBelowStandardRows();
+    // dialog.
+    const JudgementResult& judgement() const { return judgement_; }
+    const std::vector<int>& belowStandardRows() const { return judgement_.belowStandardRows; }
+    // Rows painted as below standard after the places moved without a new judgement
+    // (a row operation), and a judgement brought back whole (undo, redo).
+    void setBelowStandardRows(std::vector<int> rows);
+    void setJudgement(JudgementResult judgement);
 
     // The level chart window of the current row's place, opened in front ("グラフ").
     void showLevelChart();
@@ -120,22 +121,8 @@ public:
     static constexpr int kPreferredGridRows = 20;
 
 signals:
-    // Requests of the operation pages, one per button.
-    void offsetMinusTenth();
-    void offsetMinusOne();
-    void offsetMinusTen();
-    void offsetPlusTenth();
-    void offsetPlusOne();
-    void offsetPlusTen();
-    void offsetTyped();
-    void movePlacesUp();
-    void movePlacesDown();
-    void roundLevels();
-    void writeCsv();
-    void movePlacesTo();
-    void deletePlaces();
-
-    // Requests to the view.
+    // Requests to the view. (The operation pages' requests go from each page to the
+    // panel's operations directly.)
     void closeWorksheet();
     void printReport();
     void previewReport();
@@ -150,6 +137,7 @@ private:
     // The panel size for `rows` grid rows and `channelColumns` 50-pixel channel columns.
     QSize usableSize(int rows, int channelColumns) const;
     ReadingOutcome readingRun();
+    void applyBelowStandardRows();
     void showRunMessage(const Sj& message, const RunRecord& record);
     void openErrorLog() const;
     void judge();
@@ -158,7 +146,6 @@ private:
     AppSession& session_;
     std::array<unsigned char, kChannelCount> channelWanted_{};
     int currentBandTab_ = 0;
-    bool resetRequest_ = false;
     QString dataFolderPath_;
     QString locationTablePath_;
     JudgementResult judgement_;

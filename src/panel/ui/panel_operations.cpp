@@ -25,19 +25,22 @@ QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 }  // namespace
 
 PanelOperations::PanelOperations(MainPanel* panel) : QObject(panel), panel_(panel) {
-    connect(panel, &MainPanel::offsetMinusTenth, this, [this] { offsetBy("0.1", OffsetSign::Minus); });
-    connect(panel, &MainPanel::offsetMinusOne, this, [this] { offsetBy("1.0", OffsetSign::Minus); });
-    connect(panel, &MainPanel::offsetMinusTen, this, [this] { offsetBy("10.0", OffsetSign::Minus); });
-    connect(panel, &MainPanel::offsetPlusTenth, this, [this] { offsetBy("0.1", OffsetSign::Plus); });
-    connect(panel, &MainPanel::offsetPlusOne, this, [this] { offsetBy("1.0", OffsetSign::Plus); });
-    connect(panel, &MainPanel::offsetPlusTen, this, [this] { offsetBy("10.0", OffsetSign::Plus); });
-    connect(panel, &MainPanel::offsetTyped, this, &PanelOperations::offsetTyped);
-    connect(panel, &MainPanel::movePlacesUp, this, &PanelOperations::moveUp);
-    connect(panel, &MainPanel::movePlacesDown, this, &PanelOperations::moveDown);
-    connect(panel, &MainPanel::movePlacesTo, this, &PanelOperations::moveTo);
-    connect(panel, &MainPanel::deletePlaces, this, &PanelOperations::deleteSelected);
-    connect(panel, &MainPanel::roundLevels, this, &PanelOperations::roundLevels);
-    connect(panel, &MainPanel::writeCsv, this, &PanelOperations::writeCsv);
+    const OffsetPage* offsets = panel->offsetPage();
+    connect(offsets, &OffsetPage::offsetMinusTenth, this, [this] { offsetBy("0.1", OffsetSign::Minus); });
+    connect(offsets, &OffsetPage::offsetMinusOne, this, [this] { offsetBy("1.0", OffsetSign::Minus); });
+    connect(offsets, &OffsetPage::offsetMinusTen, this, [this] { offsetBy("10.0", OffsetSign::Minus); });
+    connect(offsets, &OffsetPage::offsetPlusTenth, this, [this] { offsetBy("0.1", OffsetSign::Plus); });
+    connect(offsets, &OffsetPage::offsetPlusOne, this, [this] { offsetBy("1.0", OffsetSign::Plus); });
+    connect(offsets, &OffsetPage::offsetPlusTen, this, [this] { offsetBy("10.0", OffsetSign::Plus); });
+    connect(offsets, &OffsetPage::offsetTyped, this, &PanelOperations::offsetTyped);
+    const RowPage* rows = panel->rowPage();
+    connect(rows, &RowPage::movePlacesUp, this, &PanelOperations::moveUp);
+    connect(rows, &RowPage::movePlacesDown, this, &PanelOperations::moveDown);
+    connect(rows, &RowPage::movePlacesTo, this, &PanelOperations::moveTo);
+    connect(rows, &RowPage::deletePlaces, this, &PanelOperations::deleteSelected);
+    const OtherPage* other = panel->otherPage();
+    connect(other, &OtherPage::roundLevels, this, &PanelOperations::roundLevels);
+    connect(other, &OtherPage::writeCsv, this, &PanelOperations::writeCsv);
 }
 
 WorksheetFiles PanelOperations::files() const { return WorksheetFiles::of(panel_->session().locations); }
@@ -109,14 +112,14 @@ void PanelOperations::offset(const std::string& valueText, OffsetSign sign) {
         MessageBoxes::warn(panel_, text(panel_text::kNoOffsetPlace));
         return;
     }
-    PanelView before = panel_->worksheetUndo()->begin();
+    UndoStep step(*panel_->worksheetUndo(), EditKind::Offset);
     const EditOutcome outcome = offsetWorksheetFile(files(), request);
     show(outcome.messages);
     refill(true);
     std::vector<int> range;
     for (int r = request.firstRow; r <= request.lastRow; ++r) range.push_back(r);
     selectRows(range);
-    if (outcome.changed) panel_->worksheetUndo()->commit(EditKind::Offset, std::move(before));
+    step.changed(outcome.changed);
 }
 
 void PanelOperations::finishRowOperation(const EditOutcome& outcome, const GridState& state) {
@@ -128,39 +131,36 @@ void PanelOperations::finishRowOperation(const EditOutcome& outcome, const GridS
     }
     if (!outcome.changed) return;
     refill(false);
-    panel_->belowStandardRows() = state.belowStandardRows;
-    panel_->applyBelowStandardRows();
+    panel_->setBelowStandardRows(state.belowStandardRows);
     selectRows(state.selectedRows);
 }
 
 void PanelOperations::move(MoveDirection direction) {
     GridState state{{}, selectedRows(), panel_->belowStandardRows()};
-    PanelView before = panel_->worksheetUndo()->begin();
+    UndoStep step(*panel_->worksheetUndo(), direction == MoveDirection::Up ? EditKind::MoveUp : EditKind::MoveDown);
     const EditOutcome outcome =
         runRowOperation(files(), state, [direction](GridState& g) { return movePlaces(g, direction); });
     finishRowOperation(outcome, state);
-    if (outcome.changed)
-        panel_->worksheetUndo()->commit(direction == MoveDirection::Up ? EditKind::MoveUp : EditKind::MoveDown,
-                                        std::move(before));
+    step.changed(outcome.changed);
 }
 
 void PanelOperations::moveTo() {
     GridState state{{}, selectedRows(), panel_->belowStandardRows()};
     const std::string target = panel_->rowPage()->moveText().toStdString();
-    PanelView before = panel_->worksheetUndo()->begin();
+    UndoStep step(*panel_->worksheetUndo(), EditKind::Move);
     std::unique_ptr<ProgressBox> progress;
     const EditOutcome outcome = runRowOperation(
         files(), state, [&target](GridState& g) { return movePlacesTo(g, target); },
         [&] { progress = std::make_unique<ProgressBox>(panel_, ProgressBox::processingText()); });
     progress.reset();
     finishRowOperation(outcome, state);
-    if (outcome.changed) panel_->worksheetUndo()->commit(EditKind::Move, std::move(before));
+    step.changed(outcome.changed);
 }
 
 void PanelOperations::deleteSelected() {
     GridState state{{}, selectedRows(), panel_->belowStandardRows()};
     bool asked = false;
-    PanelView before = panel_->worksheetUndo()->begin();
+    UndoStep step(*panel_->worksheetUndo(), EditKind::Delete);
     std::unique_ptr<ProgressBox> progress;
     const EditOutcome outcome = runRowOperation(files(), state, [&](GridState& g) {
         if (auto refused = checkDelete(g)) return RowOpResult{{*refused}, false, false};
@@ -173,17 +173,17 @@ void PanelOperations::deleteSelected() {
     finishRowOperation(outcome, state);
     // The channels in use are counted again whatever the answer was.
     if (asked) recountChannelsInUse(files(), panel_->session().summary.current);
-    if (outcome.changed) panel_->worksheetUndo()->commit(EditKind::Delete, std::move(before));
+    step.changed(outcome.changed);
 }
 
 void PanelOperations::roundLevels() {
-    PanelView before = panel_->worksheetUndo()->begin();
+    UndoStep step(*panel_->worksheetUndo(), EditKind::Round);
     ProgressBox progress(panel_, ProgressBox::processingText());
     const EditOutcome outcome = roundWorksheetFile(files());
     refill(true);
     progress.close();
     show(outcome.messages);
-    if (outcome.changed) panel_->worksheetUndo()->commit(EditKind::Round, std::move(before));
+    step.changed(outcome.changed);
 }
 
 void PanelOperations::writeCsv() {

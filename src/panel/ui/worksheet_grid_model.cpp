@@ -10,9 +10,6 @@
 namespace mireva::ui {
 namespace {
 
-constexpr int kPlaceField = 2;   // 測定場所
-constexpr int kModeField = 3;    // 測定モード
-constexpr int kOffsetField = 4;  // レベルオフセット(dB)
 constexpr int kLevelLine = static_cast<int>(BlockRow::Level);
 constexpr int kCellTextLimit = 127;
 
@@ -139,13 +136,13 @@ int WorksheetGridModel::columnCount(const QModelIndex& parent) const {
 std::string_view WorksheetGridModel::cellView(int row, int column) const {
     const Row& r = rows_[static_cast<size_t>(row)];
     const int field = columns_[static_cast<size_t>(column)].field;
-    if ((field == kModeField || field == kOffsetField) && r.lineKind != kLevelLine) return "-";
+    if ((field == kModeField || field == kOffsetsField) && r.lineKind != kLevelLine) return "-";
     const Cell& c = cells_[r.firstCell + static_cast<size_t>(column) - 1];
     return std::string_view(worksheet_.content().data() + c.begin, c.size);
 }
 
 bool WorksheetGridModel::isOffsetColumn(int column) const {
-    return column > 0 && column < columnCount() && columns_[static_cast<size_t>(column)].field == kOffsetField;
+    return column > 0 && column < columnCount() && columns_[static_cast<size_t>(column)].field == kOffsetsField;
 }
 
 QString WorksheetGridModel::cellText(int row, int column) const {
@@ -206,7 +203,7 @@ bool WorksheetGridModel::isBelowStandard(int row) const {
 
 QColor WorksheetGridModel::background(int row) const {
     if (isBelowStandard(row)) return {255, 69, 0};
-    if (row % 12 < 6) return {202, 221, 213};
+    if (row / kGridRowsPerPlace % 2 == 0) return {202, 221, 213};  // the even places
     return Qt::white;
 }
 
@@ -228,27 +225,5 @@ QColor WorksheetGridModel::cellBackground(int row, int column) const {
 }
 
 QColor WorksheetGridModel::foreground(int row) const { return isBelowStandard(row) ? Qt::white : Qt::black; }
-
-void WorksheetGridModel::swapRows(int a, int b) {
-    if (a == b || a < 0 || b < 0 || a >= rowCount() || b >= rowCount()) return;
-    Row& ra = rows_[static_cast<size_t>(a)];
-    Row& rb = rows_[static_cast<size_t>(b)];
-    std::swap(ra.firstCell, rb.firstCell);
-    std::swap(ra.lineKind, rb.lineKind);
-    emit dataChanged(index(std::min(a, b), 0), index(std::max(a, b), columnCount() - 1));
-}
-
-void WorksheetGridModel::removeGridRow(int row) {
-    if (row < 0 || row >= rowCount()) return;
-    beginRemoveRows({}, row, row);
-    rows_.erase(rows_.begin() + row);
-    belowStandard_.erase(belowStandard_.begin() + row);
-    endRemoveRows();
-}
-
-void WorksheetGridModel::renumberPlaces() {
-    for (size_t r = 0; r < rows_.size(); ++r) rows_[r].placeNumber = static_cast<int>(r) / 6 + 1;
-    if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
-}
 
 }  // namespace mireva::ui

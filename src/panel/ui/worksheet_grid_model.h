@@ -77,13 +77,6 @@ public:
     static QColor selectedBackground() { return {65, 105, 225}; }
     static QColor selectedForeground() { return Qt::white; }
 
-    // Editing in place for the row operations: exchanging two rows moves the texts of
-    // every column but "No"; removing a row shifts the rows below it up.
-    void swapRows(int a, int b);
-    void removeGridRow(int row);
-    // Column "No" of every row r becomes r / 6 + 1.
-    void renumberPlaces();
-
 private:
     struct Column {
         QString header;

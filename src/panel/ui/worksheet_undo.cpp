@@ -92,8 +92,7 @@ void WorksheetUndo::show(const HistoryMove& move) {
     const int scrolled = bar->value();
     if (move.summaryChanged) panel_->session().summary.current = move.view.summary;
     panel_->fillGrid();
-    panel_->judgement() = move.view.judgement;
-    panel_->applyBelowStandardRows();
+    panel_->setJudgement(move.view.judgement);
     panel_->grid()->selectRows(move.view.selectedRows, move.view.currentRow);
     bar->setValue(scrolled);
 }
