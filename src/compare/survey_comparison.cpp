@@ -291,8 +291,4 @@ std::string comparisonCsv(const SurveyComparison& comparison) {
     return out;
 }
 
-bool looksLikeWorksheet(const WorksheetLines& worksheet) {
-    return worksheet.header2().starts_with(sj("日付,時刻,測定場所,").bytes);
-}
-
 }  // namespace mireva

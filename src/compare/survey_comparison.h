@@ -135,9 +135,4 @@ std::string changeText(const ComparisonRow& row);
 // standard value crossing (基準値以下になった / 基準値以下から回復, or empty).
 std::string comparisonCsv(const SurveyComparison& comparison);
 
-// Whether worksheet bytes look like a worksheet: its second line starts with the column
-// names "日付,時刻,測定場所,". A file that is not one is refused instead of compared
-// as a worksheet without places.
-bool looksLikeWorksheet(const WorksheetLines& worksheet);
-
 }  // namespace mireva

@@ -85,8 +85,9 @@ TEST(Subcommand, PositionalArgumentsAreTakenInOrderAndRequired) {
         Subcommand command("demo", kHelp, out, err);
         EXPECT_EQ(command.start(c.args, {"--worksheet"}, {"--fast"}, {}, {"FROM", "TO"}), c.done) << c.what;
         EXPECT_EQ(err.str(), c.err) << c.what;
-        if (!c.done)
+        if (!c.done) {
             for (size_t i = 0; i < c.positionals.size(); ++i) EXPECT_EQ(command.positional(i), c.positionals[i]);
+        }
     }
 }
 

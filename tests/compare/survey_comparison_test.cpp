@@ -104,7 +104,9 @@ TEST(SurveyComparison, EachPairOfLevelTextsIsJudgedByTheRules) {
         EXPECT_EQ(row.flags, c.flags) << what;
         EXPECT_EQ(row.before, cp(c.before)) << what;
         EXPECT_EQ(row.after, cp(c.after)) << what;
-        if (row.has(kCompared)) EXPECT_EQ(row.change, c.change) << what;
+        if (row.has(kCompared)) {
+            EXPECT_EQ(row.change, c.change) << what;
+        }
         // The counts follow the row.
         const ComparisonCounts& band = r.bands[0];
         EXPECT_EQ(band.compared, row.has(kCompared) ? 1 : 0) << what;
@@ -161,9 +163,15 @@ TEST(SurveyComparison, PlacesAreMatchedByNameInTheOrderOfTheirRepeats) {
     // Rows of places in one survey only carry the place's flag and no comparison.
     for (const ComparisonRow& row : r.rows) {
         const ComparedPlace& place = r.places[static_cast<size_t>(row.place)];
-        if (place.before < 0) EXPECT_EQ(row.flags, kAddedPlace);
-        if (place.after < 0) EXPECT_EQ(row.flags, kRemovedPlace);
-        if (place.before >= 0 && place.after >= 0) EXPECT_EQ(row.flags, kCompared | kUnchanged);
+        if (place.before < 0) {
+            EXPECT_EQ(row.flags, kAddedPlace);
+        }
+        if (place.after < 0) {
+            EXPECT_EQ(row.flags, kRemovedPlace);
+        }
+        if (place.before >= 0 && place.after >= 0) {
+            EXPECT_EQ(row.flags, kCompared | kUnchanged);
+        }
     }
     EXPECT_EQ(r.total.compared, 3);
 }
@@ -285,14 +293,6 @@ TEST(SurveyComparison, CsvHasOneLinePerRowUnderItsHeader) {
     EXPECT_EQ(comparisonCsv(r), expected) << test::u8(comparisonCsv(r));
     EXPECT_EQ(comparisonCsv(compare({}, {})),
               cp("測定場所,前回No,今回No,帯域,チャンネル,前回,今回,変化(dB),状態,基準値\r\n"));
-}
-
-TEST(SurveyComparison, OnlyAWorksheetLooksLikeOne) {
-    EXPECT_TRUE(looksLikeWorksheet(WorksheetLines(worksheetOf({}))));
-    EXPECT_TRUE(looksLikeWorksheet(WorksheetLines(worksheetOf({{"A", {}}}))));
-    EXPECT_FALSE(looksLikeWorksheet(WorksheetLines(std::string("NO,DATA_TYPE,DATE\r\n1,SINGLE,20240501\r\n"))));
-    EXPECT_FALSE(looksLikeWorksheet(WorksheetLines(std::string())));
-    EXPECT_FALSE(looksLikeWorksheet(WorksheetLines(std::string("\x89PNG\r\n\x1a\n"))));
 }
 
 }  // namespace

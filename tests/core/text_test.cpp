@@ -144,7 +144,9 @@ TEST(Text, WholeDecimalIsANumberWithNothingButWhiteSpaceAroundIt) {
     for (const Case& c : cases) {
         const std::optional<double> got = readWholeDecimal(c.text);
         ASSERT_EQ(got.has_value(), c.value.has_value()) << c.text;
-        if (got) EXPECT_DOUBLE_EQ(*got, *c.value) << c.text;
+        if (got) {
+            EXPECT_DOUBLE_EQ(*got, *c.value) << c.text;
+        }
     }
 }
 
