@@ -492,6 +492,7 @@ bool SurveyLibrary::list(std::vector<SurveyListing>& listings) {
 }
 
 bool SurveyLibrary::loadPacked(SurveyId id, PackedSurvey& p) {
+    error_ = {};
     Statement one(db_,
                   "SELECT d.table_path, d.data_folder, d.location_table, d.worksheet_as_read, d.error_log, "
                   "c.worksheet, c.selection, c.site_settings, s.read_at, s.changed_at "

@@ -75,6 +75,8 @@ public:
     bool list(std::vector<SurveyListing>& listings);
     // The whole survey; nothing when it is gone or cannot be read.
     std::optional<Survey> load(SurveyId id);
+    // The survey as kept, its texts still packed.
+    bool loadPacked(SurveyId id, PackedSurvey& packed);
     bool remove(SurveyId id);
 
     // Writes the survey to a .mireva file in one step (an earlier file of that name
@@ -111,7 +113,6 @@ private:
                                          std::uint32_t asReadCrc, std::uint64_t asReadSize);
     std::optional<SurveyId> addPacked(const PackedSurvey& packed, const SurveyListing& listing, std::uint32_t asReadCrc,
                                       std::uint64_t asReadSize);
-    bool loadPacked(SurveyId id, PackedSurvey& packed);
     bool fail(SurveyFailure failure, const char* what, int rc);
     bool fail(SurveyFailure failure, Sj message);
 

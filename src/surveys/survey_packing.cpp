@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 namespace mireva {
 namespace {
 
-// zlib's level: the worksheets of a whole building pack to about a thirtieth of their
-// size at the default level, where faster levels give markedly larger libraries.
+// zlib's level: at the default level a generated site dense with values packs to
+// about a fourteenth of its size (the bundled sample, mostly empty marks, to a
+// thirtieth); the packing runs on the saver's thread, away from the user's edits.
 constexpr int kCompressionLevel = Z_DEFAULT_COMPRESSION;
 
 constexpr size_t kSizeBytes = 8;
@@ -70,6 +72,33 @@ bool unpackBytes(std::string_view packed, std::string& raw) {
     return true;
 }
 
+bool unpackInto(std::string_view packed, const std::function<bool(std::string_view piece)>& sink) {
+    if (packed.size() < kSizeBytes) return false;
+    const std::uint64_t size = sizeAt(packed);
+    const std::string_view compressed = packed.substr(kSizeBytes);
+    if (size > kMaxRawSize || size > compressed.size() * kMaxRatio + 64) return false;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    std::string piece(std::size_t{1} << 20, '\0');
+    int result = Z_OK;
+    bool ok = true;
+    while (ok && result != Z_STREAM_END) {
+        stream.next_out = reinterpret_cast<Bytef*>(piece.data());
+        stream.avail_out = static_cast<uInt>(piece.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+        const size_t produced = piece.size() - stream.avail_out;
+        if ((result != Z_OK && result != Z_STREAM_END) || stream.total_out > size || (produced == 0 && result == Z_OK))
+            ok = false;
+        else if (produced > 0)
+            ok = sink(std::string_view(piece.data(), produced));
+    }
+    ok = ok && stream.total_out == size && stream.avail_in == 0;
+    inflateEnd(&stream);
+    return ok;
+}
+
 std::uint32_t crc32Of(std::string_view bytes) {
     uLong crc = crc32(0L, Z_NULL, 0);
     while (!bytes.empty()) {
@@ -97,14 +126,19 @@ PackedSurvey packSurvey(const Survey& survey) {
 
 bool unpackSurvey(const PackedSurvey& packed, Survey& survey) {
     Survey s;
-    if (!unpackBytes(packed.locationTable, s.locationTable) ||
-        !unpackBytes(packed.worksheetAsRead, s.worksheetAsRead) || !unpackBytes(packed.siteSettings, s.siteSettings) ||
-        !unpackBytes(packed.errorLog, s.errorLog) || !readSelectionText(packed.selection, s.selection))
-        return false;
-    if (packed.worksheet.empty())
-        s.worksheet = s.worksheetAsRead;
-    else if (!unpackBytes(packed.worksheet, s.worksheet))
-        return false;
+    // The two worksheets are the bulk of the work: the one as it stands is unpacked on
+    // a thread of its own beside the rest.
+    bool currentOk = true;
+    std::thread current;
+    if (!packed.worksheet.empty())
+        current = std::thread([&] { currentOk = unpackBytes(packed.worksheet, s.worksheet); });
+    const bool restOk = unpackBytes(packed.worksheetAsRead, s.worksheetAsRead) &&
+                        unpackBytes(packed.locationTable, s.locationTable) &&
+                        unpackBytes(packed.siteSettings, s.siteSettings) && unpackBytes(packed.errorLog, s.errorLog) &&
+                        readSelectionText(packed.selection, s.selection);
+    if (current.joinable()) current.join();
+    if (!restOk || !currentOk) return false;
+    if (packed.worksheet.empty()) s.worksheet = s.worksheetAsRead;
     s.tablePath = Sj{packed.tablePath};
     s.dataFolder = Sj{packed.dataFolder};
     s.readAt = packed.readAt;

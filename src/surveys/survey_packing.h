@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,12 @@ std::string packBytes(std::string_view raw);
 // The bytes of a packed blob; false when it is not one, its compressed bytes are damaged
 // or they do not give the size it states.
 bool unpackBytes(std::string_view packed, std::string& raw);
+
+// Unpacks a blob piece by piece into `sink` (pieces of about a megabyte, so a file
+// written from them is on its way to the disk while the rest is unpacked). False when
+// the blob is damaged or `sink` returns false; the pieces given until then are not to
+// be used.
+bool unpackInto(std::string_view packed, const std::function<bool(std::string_view piece)>& sink);
 
 // CRC-32 (zlib's) of a text.
 std::uint32_t crc32Of(std::string_view bytes);

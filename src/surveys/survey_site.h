@@ -50,6 +50,13 @@ struct RestoreParts {
 bool restoreSurvey(const Survey& survey, const DataLocations& locations, const std::filesystem::path& settings,
                    RestoreParts parts, Sj& error);
 
+// 開く: survey `id` of the library made the working files as restoreSurvey() does,
+// its worksheets unpacked straight into the files, both at once, so that the user
+// waits for little more than the disk. `selection` gets the survey's channel selection.
+// On a failure every working file is as it was and `error` says what failed.
+bool openSurvey(SurveyLibrary& library, SurveyId id, const DataLocations& locations,
+                const std::filesystem::path& settings, RestoreParts parts, SummarySets& selection, Sj& error);
+
 // The first start with a library: a worksheet.csv holding places that the library has
 // not taken in yet becomes its first survey and the current one (the reset copy as the
 // worksheet as read, the selection a reading run of it leaves, the settings file's site

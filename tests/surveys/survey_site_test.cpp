@@ -9,6 +9,7 @@
 #include "core/worksheet_document.h"
 #include "panel/worksheet_edits.h"
 #include "settings/settings_file.h"
+#include "surveys/sqlite_probe.h"
 #include "surveys/survey_fixture.h"
 #include "surveys/survey_saver.h"
 
@@ -142,8 +143,55 @@ TEST_F(WorkingFilesTest, AFileThatCannotBeWrittenLeavesEveryWorkingFileAsItWas) 
         EXPECT_EQ(u8(error).rfind("ファイルを書き込めません\n", 0), 0u) << u8(error);
         EXPECT_EQ(test::readFile(locations.worksheet()), "old worksheet\r\n") << c.what;
         EXPECT_EQ(test::readFile(locations.worksheetReset()), "old reset\r\n") << c.what;
+        for (const std::string& name : test::folderNames(locations.folder()))
+            EXPECT_NE(name[0], '.') << c.what << ": " << name << " left behind";
         fs::permissions(locations.worksheet(), fs::perms::owner_write, fs::perm_options::add);
     }
+}
+
+// 開く from the library: the same working files as a survey restored from memory, for a
+// survey edited and one as read; a survey whose packed worksheet is damaged leaves
+// every working file as it was.
+TEST_F(WorkingFilesTest, OpeningASurveyOfTheLibraryWritesItsWorkingFiles) {
+    SurveyLibrary library;
+    ASSERT_TRUE(library.open(locations.surveyLibrary()));
+    Survey edited = test::makeSurvey(3, 1);
+    edited.worksheet = test::variantWorksheet(2, 6);
+    edited.selection.current.berPresent = 1;
+    const Survey asRead = test::makeSurvey(4, 2, "南棟", "佐藤");
+    for (const Survey* survey : {static_cast<const Survey*>(&edited), &asRead}) {
+        const SurveyId id = *library.add(*survey);
+        SummarySets selection;
+        Sj error;
+        ASSERT_TRUE(
+            openSurvey(library, id, locations, settings, {.settings = true, .errorLog = true}, selection, error))
+            << u8(error);
+        EXPECT_EQ(test::readFile(locations.worksheet()), survey->worksheet);
+        EXPECT_EQ(test::readFile(locations.worksheetReset()), survey->worksheetAsRead);
+        EXPECT_EQ(test::readFile(locations.errorLog()), survey->errorLog);
+        EXPECT_EQ(selection.current, survey->selection.current);
+        ReportSettings site;
+        SettingsFile(settings).readSite(site);
+        EXPECT_EQ(siteSettingsText(site), survey->siteSettings);
+    }
+
+    const SurveyId damaged = *library.add(edited);
+    library.close();
+    ASSERT_TRUE(test::sqliteRun(
+        locations.surveyLibrary(),
+        "UPDATE survey_current SET worksheet = substr(worksheet, 1, 200) WHERE id = " + std::to_string(damaged)));
+    ASSERT_TRUE(library.open(locations.surveyLibrary()));
+    const std::string before = test::readFile(locations.worksheet());
+    SummarySets selection;
+    Sj error;
+    EXPECT_FALSE(openSurvey(library, damaged, locations, settings, {}, selection, error));
+    EXPECT_EQ(u8(error), "測定記録を読み込めません\n" + locations.surveyLibrary().string() +
+                             "\n測定記録のファイルが壊れています。");
+    EXPECT_EQ(test::readFile(locations.worksheet()), before);
+    EXPECT_EQ(test::readFile(locations.worksheetReset()), asRead.worksheetAsRead);
+    for (const std::string& name : test::folderNames(locations.folder())) EXPECT_NE(name[0], '.') << name;
+    EXPECT_FALSE(openSurvey(library, damaged + 1, locations, settings, {}, selection, error));
+    EXPECT_EQ(u8(error), "指定の測定記録がありません。 (" + std::to_string(damaged + 1) + ")");
 }
 
 void setModified(const fs::path& file, std::int64_t seconds) {
@@ -235,12 +283,11 @@ TEST_F(WorkingFilesTest, AnEditedSurveyComesBackAfterAnotherSiteWasRead) {
     EXPECT_NE(second, first);
     EXPECT_NE(test::readFile(locations.worksheet()), edited);
 
-    const std::optional<Survey> again = library.load(first);
-    ASSERT_TRUE(again);
+    SummarySets reopened;
     Sj error;
-    ASSERT_TRUE(restoreSurvey(*again, locations, settings, {}, error));
+    ASSERT_TRUE(openSurvey(library, first, locations, settings, {}, reopened, error)) << u8(error);
     EXPECT_EQ(test::readFile(locations.worksheet()), edited);
-    EXPECT_EQ(again->selection.current.channelHasValue, selection.current.channelHasValue);
+    EXPECT_EQ(reopened.current.channelHasValue, selection.current.channelHasValue);
     ReportSettings site;
     SettingsFile(settings).readSite(site);
     EXPECT_EQ(u8(site.printData2.properName), "サンプル集合住宅");
