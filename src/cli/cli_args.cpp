@@ -3,7 +3,7 @@
 namespace mireva::cli {
 
 bool CliArgs::parse(const std::vector<std::string>& args, const std::set<std::string>& valued,
-                    const std::set<std::string>& flags, std::string& error) {
+                    const std::set<std::string>& flags, std::string& error, size_t maxPositionals) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (valued.count(a)) {
@@ -14,6 +14,8 @@ bool CliArgs::parse(const std::vector<std::string>& args, const std::set<std::st
             values_[a] = args[++i];
         } else if (flags.count(a)) {
             flags_.insert(a);
+        } else if (!a.empty() && a[0] != '-' && positionals_.size() < maxPositionals) {
+            positionals_.push_back(a);
         } else {
             error = "unknown argument: " + a;
             return false;

@@ -17,6 +17,8 @@ int runRound(const Args& args, std::ostream& out, std::ostream& err);
 int runReport(const Args& args, std::ostream& out, std::ostream& err);
 int runXlsx(const Args& args, std::ostream& out, std::ostream& err);
 int runChart(const Args& args, std::ostream& out, std::ostream& err);
+int runSurvey(const Args& args, std::ostream& out, std::ostream& err);
+int runCompare(const Args& args, std::ostream& out, std::ostream& err);
 
 struct Command {
     const char* name;

@@ -17,6 +17,16 @@ const std::vector<Command>& commands() {
         {"report", "report --worksheet W --out report.pdf [--settings Mireva.ini]", runReport},
         {"xlsx", "xlsx --worksheet W --out book.xlsx [--settings Mireva.ini]", runXlsx},
         {"chart", "chart --worksheet W --out DIR [--settings Mireva.ini] [--band NAME] [--format png|svg]", runChart},
+        {"survey",
+         "survey add --table TABLE.csv --data DATA_DIR [--settings Mireva.ini]\n"
+         "  survey list [--json]\n"
+         "  survey export ID --out FILE.mireva\n"
+         "  survey import FILE.mireva\n"
+         "  survey delete ID\n"
+         "  survey worksheet ID --out WORKSHEET.csv [--as-read]",
+         runSurvey},
+        {"compare", "compare --before A --after B [--threshold DB] [--settings Mireva.ini] [--out DIFF.csv] [--json]",
+         runCompare},
     };
     return list;
 }
@@ -25,7 +35,8 @@ namespace {
 void usage(std::ostream& os) {
     os << "usage: mireva-cli COMMAND [OPTIONS]\n\ncommands:\n";
     for (const Command& c : commands()) os << "  " << c.synopsis << "\n";
-    os << "\nmireva-cli COMMAND --help describes a command.\n";
+    os << "\nsurvey and compare take --library FILE: the survey library (default: the per-user one).\n"
+          "mireva-cli COMMAND --help describes a command.\n";
 }
 }  // namespace
 }  // namespace mireva::cli

@@ -11,7 +11,8 @@ Subcommand::Subcommand(std::string name, std::string_view help, std::ostream& ou
     : name_(std::move(name)), help_(help), out_(out), err_(err) {}
 
 std::optional<int> Subcommand::start(const Args& args, const std::set<std::string>& valued,
-                                     const std::set<std::string>& flags, std::initializer_list<const char*> required) {
+                                     const std::set<std::string>& flags, std::initializer_list<const char*> required,
+                                     std::initializer_list<const char*> positionals) {
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
             out_ << help_;
@@ -19,9 +20,11 @@ std::optional<int> Subcommand::start(const Args& args, const std::set<std::strin
         }
     }
     std::string error;
-    if (!options_.parse(args, valued, flags, error)) return usageError(error);
+    if (!options_.parse(args, valued, flags, error, positionals.size())) return usageError(error);
     for (const char* name : required)
         if (!options_.value(name)) return usageError(std::string("missing ") + name);
+    if (options_.positionals().size() < positionals.size())
+        return usageError(std::string("missing ") + *(positionals.begin() + options_.positionals().size()));
     return std::nullopt;
 }
 

@@ -27,10 +27,15 @@ public:
 
     // Reads the arguments. Returns the exit status when the command ends here: kExitOk
     // after printing the help for --help or -h, kExitUsage after a message for an
-    // unknown option, an option without its value or a missing required option;
-    // nothing when the command goes on.
+    // unknown option, an option without its value, a missing required option or a
+    // missing positional argument; nothing when the command goes on. `positionals`
+    // names the arguments the command takes in order without an option name ("ID"),
+    // every one of them required.
     std::optional<int> start(const Args& args, const std::set<std::string>& valued, const std::set<std::string>& flags,
-                             std::initializer_list<const char*> required);
+                             std::initializer_list<const char*> required,
+                             std::initializer_list<const char*> positionals = {});
+    // Positional argument `index` (checked by start()).
+    const std::string& positional(size_t index) const { return options_.positionals()[index]; }
 
     const CliArgs& options() const { return options_; }
     // The value of an option checked as required by start().

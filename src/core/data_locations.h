@@ -33,6 +33,8 @@ public:
     std::filesystem::path bermercnlist() const { return folder_ / "bermercnlist.txt"; }
     std::filesystem::path bermercnlistTmp() const { return folder_ / "bermercnlist_TMP"; }
     std::filesystem::path settingsFile() const { return folder_ / "Mireva.ini"; }
+    // The survey library: every site read, kept (surveys/survey_library.h).
+    std::filesystem::path surveyLibrary() const { return folder_ / "surveys.sqlite"; }
 
 private:
     std::filesystem::path folder_;

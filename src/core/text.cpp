@@ -105,7 +105,11 @@ long long leadingInteger(std::string_view text) {
 
 double leadingDecimal(std::string_view text) { return readLeadingDecimal(text).value_or(0.0); }
 
-std::optional<double> readLeadingDecimal(std::string_view text) {
+namespace {
+
+// The longest leading decimal number of a text and where it ends (the index just past
+// it), or nothing when the text does not start with one.
+std::optional<double> scanDecimal(std::string_view text, size_t& endOfNumber) {
     size_t i = 0;
     while (i < text.size() && isCSpace(text[i])) ++i;
     bool negative = false;
@@ -132,7 +136,24 @@ std::optional<double> readLeadingDecimal(std::string_view text) {
     double value = 0.0;
     const auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + end, value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) value = outOfRange(text.substr(start, end - start));
+    endOfNumber = end;
     return negative ? -value : value;
+}
+
+}  // namespace
+
+std::optional<double> readLeadingDecimal(std::string_view text) {
+    size_t end = 0;
+    return scanDecimal(text, end);
+}
+
+std::optional<double> readWholeDecimal(std::string_view text) {
+    size_t end = 0;
+    const std::optional<double> value = scanDecimal(text, end);
+    if (!value) return std::nullopt;
+    while (end < text.size() && isCSpace(text[end])) ++end;
+    if (end != text.size()) return std::nullopt;
+    return value;
 }
 
 }  // namespace mireva

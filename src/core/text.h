@@ -145,4 +145,8 @@ double leadingDecimal(std::string_view text);
 // space and a sign): "－", "" and "abc" give nothing where leadingDecimal() gives 0.
 std::optional<double> readLeadingDecimal(std::string_view text);
 
+// The same number when it is all the text holds apart from white space before and
+// after it: " 46.5 " gives 46.5; "<20.0", "46.5dB", "---", "－" and "" give nothing.
+std::optional<double> readWholeDecimal(std::string_view text);
+
 }  // namespace mireva

@@ -1,5 +1,6 @@
 #include "core/worksheet_lines.h"
 
+#include "core/cp932.h"
 #include "core/file_io.h"
 #include "core/text.h"
 
@@ -28,6 +29,10 @@ void WorksheetLines::index() {
     std::string_view line;
     while (cursor.next(line))
         spans_.push_back({static_cast<size_t>(line.data() - content_.data()), static_cast<uint32_t>(line.size())});
+}
+
+bool looksLikeWorksheet(const WorksheetLines& worksheet) {
+    return worksheet.header2().starts_with(sj("日付,時刻,測定場所,").bytes);
 }
 
 }  // namespace mireva

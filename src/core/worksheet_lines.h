@@ -57,4 +57,9 @@ private:
     std::vector<Span> spans_;
 };
 
+// Whether the bytes are a worksheet: the second line starts with the column names
+// "日付,時刻,測定場所,". Lets a command that is given some file refuse one that is not a
+// worksheet instead of taking it for a worksheet without places.
+bool looksLikeWorksheet(const WorksheetLines& worksheet);
+
 }  // namespace mireva

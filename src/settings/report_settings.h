@@ -14,6 +14,8 @@ namespace mireva {
 // Section PrintData2: the header data of the format 1 report.
 struct PrintData2 {
     std::string report, subject, title, properName, measureDate, weather, measureName, measureEquip, footer, addNote;
+
+    bool operator==(const PrintData2&) const = default;
 };
 
 inline constexpr int kPrintData2Count = 10;

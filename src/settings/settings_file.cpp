@@ -162,7 +162,13 @@ void writeSection(std::vector<ProfileLine>& lines, std::string_view section, con
     }
 }
 
-bool rewrite(const fs::path& path, std::string_view section, const std::vector<KeyValue>& keys, std::string* error) {
+struct SectionKeys {
+    std::string_view section;
+    std::vector<KeyValue> keys;
+};
+
+// Applies the write rule of each section in turn and replaces the file in one step.
+bool rewriteSections(const fs::path& path, const std::vector<SectionKeys>& sections, std::string* error) {
     std::string content;
     if (!readWholeFile(path, content)) {
         const int readError = errno;
@@ -176,9 +182,13 @@ bool rewrite(const fs::path& path, std::string_view section, const std::vector<K
         content.clear();
     }
     std::vector<ProfileLine> lines = splitProfile(content);
-    writeSection(lines, section, keys);
+    size_t keyCount = 0;
+    for (const SectionKeys& s : sections) {
+        writeSection(lines, s.section, s.keys);
+        keyCount += s.keys.size();
+    }
     std::string out;
-    out.reserve(content.size() + keys.size() * 16);
+    out.reserve(content.size() + keyCount * 16);
     for (const ProfileLine& line : lines) {
         out += line.text;
         out += line.eol;
@@ -190,6 +200,10 @@ bool rewrite(const fs::path& path, std::string_view section, const std::vector<K
     }
     if (error) error->clear();
     return true;
+}
+
+bool rewrite(const fs::path& path, std::string_view section, std::vector<KeyValue> keys, std::string* error) {
+    return rewriteSections(path, {{section, std::move(keys)}}, error);
 }
 
 std::string valueOf(const SectionValues& values, std::string_view key, std::string_view fallback, size_t capacity) {
@@ -207,7 +221,7 @@ std::array<std::string*, kPrintData2Count> printFields(PrintData2& p) {
             &p.weather, &p.measureName, &p.measureEquip, &p.footer,     &p.addNote};
 }
 
-void fillPrintData2(const std::string& content, ReportSettings& s) {
+void fillPrintData2(std::string_view content, ReportSettings& s) {
     SectionValues values = sectionValues(content, "PrintData2");
     ReportSettings d = ReportSettings::defaults();
     auto fields = printFields(s.printData2);
@@ -225,19 +239,62 @@ void fillFormatNames(const std::string& content, ReportSettings& s) {
     s.format2 = valueOf(values, "FORMAT2", d.format2, kFormatNameCapacity);
 }
 
-void fillStandardValues(const std::string& content, ReportSettings& s) {
+void fillStandardValues(std::string_view content, ReportSettings& s) {
     SectionValues values = sectionValues(content, "StandardValue");
     for (int k = 0; k < kStandardValueCount; ++k)
         s.standardValues[k] = valueOf(values, standardValueKey(k), "0.0", kStandardValueCapacity);
 }
 
-void fillBroadcasterNames(const std::string& content, ReportSettings& s) {
+void fillBroadcasterNames(std::string_view content, ReportSettings& s) {
     SectionValues values = sectionValues(content, "BCName");
     for (int c = 0; c < kChannelCount; ++c)
         s.broadcasterNames[c] = valueOf(values, broadcasterKey(c), "", kBroadcasterNameCapacity);
 }
 
+std::vector<KeyValue> printData2Keys(const ReportSettings& s) {
+    ReportSettings copy = s;
+    auto fields = printFields(copy.printData2);
+    std::vector<KeyValue> keys;
+    for (int i = 0; i < kPrintData2Count; ++i) keys.push_back({kPrintData2Keys[i], *fields[i]});
+    return keys;
+}
+
+std::vector<KeyValue> standardValueKeys(const ReportSettings& s) {
+    std::vector<KeyValue> keys;
+    for (int k = 0; k < kStandardValueCount; ++k) keys.push_back({standardValueKey(k), s.standardValues[k]});
+    return keys;
+}
+
+std::vector<KeyValue> broadcasterNameKeys(const ReportSettings& s) {
+    std::vector<KeyValue> keys;
+    keys.reserve(kChannelCount);
+    for (int c : broadcasterKeyOrder()) keys.push_back({broadcasterKey(c), s.broadcasterNames[c]});
+    return keys;
+}
+
+std::vector<SectionKeys> siteSections(const ReportSettings& s) {
+    return {
+        {"PrintData2", printData2Keys(s)}, {"StandardValue", standardValueKeys(s)}, {"BCName", broadcasterNameKeys(s)}};
+}
+
 }  // namespace
+
+std::string siteSettingsText(const ReportSettings& settings) {
+    std::vector<ProfileLine> lines;
+    for (const SectionKeys& s : siteSections(settings)) writeSection(lines, s.section, s.keys);
+    std::string out;
+    for (const ProfileLine& line : lines) {
+        out += line.text;
+        out += line.eol;
+    }
+    return out;
+}
+
+void readSiteSettings(std::string_view iniText, ReportSettings& settings) {
+    fillPrintData2(iniText, settings);
+    fillStandardValues(iniText, settings);
+    fillBroadcasterNames(iniText, settings);
+}
 
 SettingsFile::SettingsFile(fs::path path) : path_(std::move(path)) {}
 
@@ -270,13 +327,11 @@ void SettingsFile::readAll(ReportSettings& s) const {
     fillBroadcasterNames(content, s);
 }
 
+void SettingsFile::readSite(ReportSettings& s) const { readSiteSettings(content(), s); }
+
 bool SettingsFile::writePrintData2(const ReportSettings& s, std::string* error) const {
-    ReportSettings copy = s;
-    auto fields = printFields(copy.printData2);
-    std::vector<KeyValue> keys;
-    for (int i = 0; i < kPrintData2Count; ++i) keys.push_back({kPrintData2Keys[i], *fields[i]});
     probe();
-    return rewrite(path_, "PrintData2", keys, error);
+    return rewrite(path_, "PrintData2", printData2Keys(s), error);
 }
 
 bool SettingsFile::writeFormatNames(const ReportSettings& s, std::string* error) const {
@@ -285,18 +340,18 @@ bool SettingsFile::writeFormatNames(const ReportSettings& s, std::string* error)
 }
 
 bool SettingsFile::writeStandardValues(const ReportSettings& s, std::string* error) const {
-    std::vector<KeyValue> keys;
-    for (int k = 0; k < kStandardValueCount; ++k) keys.push_back({standardValueKey(k), s.standardValues[k]});
     probe();
-    return rewrite(path_, "StandardValue", keys, error);
+    return rewrite(path_, "StandardValue", standardValueKeys(s), error);
 }
 
 bool SettingsFile::writeBroadcasterNames(const ReportSettings& s, std::string* error) const {
-    std::vector<KeyValue> keys;
-    keys.reserve(kChannelCount);
-    for (int c : broadcasterKeyOrder()) keys.push_back({broadcasterKey(c), s.broadcasterNames[c]});
     probe();
-    return rewrite(path_, "BCName", keys, error);
+    return rewrite(path_, "BCName", broadcasterNameKeys(s), error);
+}
+
+bool SettingsFile::writeSite(const ReportSettings& s, std::string* error) const {
+    probe();
+    return rewriteSections(path_, siteSections(s), error);
 }
 
 }  // namespace mireva

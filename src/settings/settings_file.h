@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "settings/report_settings.h"
 
@@ -33,6 +34,9 @@ public:
     void readBroadcasterNames(ReportSettings& settings) const;
     // All four sections in one reading of the file.
     void readAll(ReportSettings& settings) const;
+    // The sections that describe a site (PrintData2, StandardValue, BCName) in one
+    // reading of the file.
+    void readSite(ReportSettings& settings) const;
 
     // Each writes every key of its section in file order. False, with a text saying
     // what failed in `error`, when the file could not be rewritten; the file then
@@ -42,6 +46,9 @@ public:
     bool writeFormatNames(const ReportSettings& settings, std::string* error = nullptr) const;
     bool writeStandardValues(const ReportSettings& settings, std::string* error = nullptr) const;
     bool writeBroadcasterNames(const ReportSettings& settings, std::string* error = nullptr) const;
+    // The three sections of a site (PrintData2, StandardValue, BCName) in one rewrite:
+    // either all of them change or the file stays as it was.
+    bool writeSite(const ReportSettings& settings, std::string* error = nullptr) const;
 
 private:
     // Creates the file empty when it is missing (never truncates it).
@@ -51,5 +58,14 @@ private:
 
     std::filesystem::path path_;
 };
+
+// The sections that describe a site (PrintData2, StandardValue, BCName) as the text of
+// a settings file holding only them: each section and every one of its keys in file
+// order, lines ending in CR LF, as writing them into an empty file gives.
+std::string siteSettingsText(const ReportSettings& settings);
+
+// Fills the three site sections of `settings` from the text of a settings file, as
+// reading a file of that content does (missing keys give their defaults).
+void readSiteSettings(std::string_view iniText, ReportSettings& settings);
 
 }  // namespace mireva

@@ -59,6 +59,38 @@ TEST(Subcommand, StartAnswersHelpAndRefusesWrongUsage) {
     }
 }
 
+// A command taking positional arguments ("survey export ID") gets them in order; one
+// missing or one too many is wrong usage, and an option is never taken for one.
+TEST(Subcommand, PositionalArgumentsAreTakenInOrderAndRequired) {
+    const std::string hint = "Try 'mireva-cli demo --help'.\n";
+    struct Case {
+        const char* what;
+        Args args;
+        std::optional<int> done;
+        std::vector<std::string> positionals;
+        std::string err;
+    } cases[] = {
+        {"both given around an option", {"7", "--fast", "8"}, std::nullopt, {"7", "8"}, ""},
+        {"second missing", {"7"}, kExitUsage, {}, "mireva-cli demo: missing TO\n" + hint},
+        {"none given", {}, kExitUsage, {}, "mireva-cli demo: missing FROM\n" + hint},
+        {"one too many", {"7", "8", "9"}, kExitUsage, {}, "mireva-cli demo: unknown argument: 9\n" + hint},
+        {"an unknown option is no positional",
+         {"7", "-x"},
+         kExitUsage,
+         {},
+         "mireva-cli demo: unknown argument: -x\n" + hint},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out, err;
+        Subcommand command("demo", kHelp, out, err);
+        EXPECT_EQ(command.start(c.args, {"--worksheet"}, {"--fast"}, {}, {"FROM", "TO"}), c.done) << c.what;
+        EXPECT_EQ(err.str(), c.err) << c.what;
+        if (!c.done) {
+            for (size_t i = 0; i < c.positionals.size(); ++i) EXPECT_EQ(command.positional(i), c.positionals[i]);
+        }
+    }
+}
+
 TEST(Subcommand, WorksheetAndSettingsFilesMustBeReadable) {
     test::TempDir dir;
     test::writeFile(dir / "w.csv", ",,,,,\r\n");

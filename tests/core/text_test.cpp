@@ -116,6 +116,40 @@ TEST(Text, LeadingDecimalTakesTheLongestLeadingDecimalNumberAndNothingElse) {
     EXPECT_EQ(leadingDecimal(std::string(400, '9')), kMax);
 }
 
+// A text is a number as a whole when the one decimal reader takes all of it but the
+// white space around it; the meter's bounded readings and its dashes are not.
+TEST(Text, WholeDecimalIsANumberWithNothingButWhiteSpaceAroundIt) {
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"46.5", 46.5},
+        {" 46.5 ", 46.5},
+        {"\t-3\r", -3},
+        {"50.", 50},
+        {".5", 0.5},
+        {"1e2", 100},
+        {"1.8E-07", 1.8e-7},
+        {"<20.0", std::nullopt},
+        {">120.0", std::nullopt},
+        {"---", std::nullopt},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"46.5dB", std::nullopt},
+        {"50.5.1", std::nullopt},
+        {"1e", std::nullopt},
+        {"4 6", std::nullopt},
+        {"\x81\x7C", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> got = readWholeDecimal(c.text);
+        ASSERT_EQ(got.has_value(), c.value.has_value()) << c.text;
+        if (got) {
+            EXPECT_DOUBLE_EQ(*got, *c.value) << c.text;
+        }
+    }
+}
+
 TEST(Text, TrimSpacesRemovesOnlyBlanks) {
     EXPECT_EQ(trimSpaces("  45.3 "), "45.3");
     EXPECT_EQ(trimSpaces("   "), "");

@@ -32,6 +32,14 @@ TEST(WorksheetLines, CutsLinesLikeTheWorksheetDocument) {
     }
 }
 
+TEST(WorksheetLines, OnlyAWorksheetLooksLikeOne) {
+    EXPECT_TRUE(looksLikeWorksheet(WorksheetLines(test::makeWorksheet(0))));
+    EXPECT_TRUE(looksLikeWorksheet(WorksheetLines(test::makeWorksheet(2))));
+    EXPECT_FALSE(looksLikeWorksheet(WorksheetLines(std::string("NO,DATA_TYPE,DATE\r\n1,SINGLE,20240501\r\n"))));
+    EXPECT_FALSE(looksLikeWorksheet(WorksheetLines(std::string())));
+    EXPECT_FALSE(looksLikeWorksheet(WorksheetLines(std::string("\x89PNG\r\n\x1a\n"))));
+}
+
 TEST(WorksheetLines, UnreadableFileIsAnEmptyWorksheet) {
     test::TempDir dir;
     test::writeFile(dir / "w.csv", "h1\r\nh2\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n");

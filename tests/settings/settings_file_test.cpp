@@ -219,6 +219,48 @@ TEST_F(SettingsFileTest, FailedWritesAreReportedAndLeaveTheFileAsItWas) {
     EXPECT_EQ(test::readFile(folderIni / "inside"), "kept");
 }
 
+// A site's sections travel as a settings text and come back into a settings file in
+// one rewrite: the other sections and lines of the file stay as they were.
+TEST_F(SettingsFileTest, SiteSectionsRoundTripThroughTheirTextAndIntoAnotherFile) {
+    ReportSettings site = ReportSettings::defaults();
+    site.printData2.properName = cp("グランドメゾン北棟");
+    site.printData2.measureName = cp("山田");
+    site.standardValues[kStdUhf] = "47";
+    site.standardValues[kStdPilot] = "50.";
+    site.broadcasterNames[0] = cp("ＮＨＫ総合");
+    site.broadcasterNames[509] = "PL";
+    const std::string text = siteSettingsText(site);
+    EXPECT_EQ(text.rfind(cp("[PrintData2]\r\nREPORT=報告書\r\n"), 0), 0u);
+    EXPECT_NE(text.find("\r\n\r\n[StandardValue]\r\nCATV=0.0\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n\r\n[BCName]\r\n" + cp("UHF13=ＮＨＫ総合") + "\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("FormatName"), std::string::npos);
+
+    ReportSettings back;
+    readSiteSettings(text, back);
+    EXPECT_EQ(back.printData2, site.printData2);
+    EXPECT_EQ(back.standardValues, site.standardValues);
+    EXPECT_EQ(back.broadcasterNames, site.broadcasterNames);
+
+    const std::string other = "; kept\r\n[FormatName]\r\nFORMAT1=x\r\n\r\n[StandardValue]\r\nUHF=60\r\nEXTRA=1\r\n";
+    test::writeFile(ini, other);
+    ASSERT_TRUE(file.writeSite(site));
+    const std::string written = test::readFile(ini);
+    EXPECT_EQ(written.rfind("; kept\r\n[FormatName]\r\nFORMAT1=x\r\n\r\n[StandardValue]\r\nUHF=47\r\nEXTRA=1\r\n", 0),
+              0u)
+        << written;
+    ReportSettings fromFile;
+    file.readSite(fromFile);
+    EXPECT_EQ(fromFile.printData2, site.printData2);
+    EXPECT_EQ(fromFile.standardValues, site.standardValues);
+    EXPECT_EQ(fromFile.broadcasterNames, site.broadcasterNames);
+
+    // A file that cannot be rewritten keeps all three sections as they were.
+    test::makeReadOnly(ini);
+    site.printData2.properName = "changed";
+    EXPECT_FALSE(file.writeSite(site));
+    EXPECT_EQ(test::readFile(ini), written);
+}
+
 TEST(BroadcasterKeys, KeysFollowTheBandPrefixRule) {
     struct Case {
         int channel;

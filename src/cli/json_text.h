@@ -1,0 +1,44 @@
+// JSON texts of the subcommands' --json output.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace mireva::cli {
+
+// A UTF-8 text as a JSON string, quotes included: quotation marks, backslashes and
+// control characters escaped.
+inline std::string jsonString(std::string_view utf8) {
+    std::string out = "\"";
+    for (const char c : utf8) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace mireva::cli
