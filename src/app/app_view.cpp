@@ -13,7 +13,7 @@
 #include "panel/ui/main_panel.h"
 #include "panel/ui/worksheet_grid.h"
 #include "panel/ui/worksheet_undo.h"
-#include "settings/settings_file.h"
+#include "settings/ui/settings_cache.h"
 #include "reports/ui/report_data_form.h"
 #include "reports/ui/report_printing.h"
 #include "standards/ui/set_std_val_dlg.h"
@@ -33,7 +33,8 @@ AppView::AppView(QWidget* parent) : QWidget(parent), printing_(std::make_unique<
                                       .arg(pathText(session_.locations.folder()), QString::fromStdString(error)));
     }
 
-    mainPanel_ = new MainPanel(session_, this);
+    settings_ = new SettingsCache(session_.settingsPath, this);
+    mainPanel_ = new MainPanel(session_, this, settings_);
     mainPanel_->hide();
     readPanel_ = new ReadPanel(this);
 
@@ -51,13 +52,9 @@ QString AppView::title() { return QStringLiteral("Mireva３　ver" MIREVA_VERSIO
 
 void AppView::attachMenu(const ViewMenuEntries& entries) {
     menu_ = entries;
-    SettingsFile file(session_.settingsPath);
-    ReportSettings settings;
-    file.readFormatNames(settings);
     // The name is the user's text: an "&" in it is shown, not taken as a shortcut mark.
     if (menu_.reportFormat)
-        menu_.reportFormat->setText(fromSj(SjView{settings.format1}).replace('&', QStringLiteral("&&")));
-    file.writeFormatNames(settings);
+        menu_.reportFormat->setText(fromSj(SjView{settings_->settings().format1}).replace('&', QStringLiteral("&&")));
     setPrintEntriesEnabled(false);
     mainPanel_->worksheetUndo()->attachActions(menu_.undo, menu_.redo);
 }
@@ -119,18 +116,26 @@ void AppView::printerSetup() { printing_->printerSetup(); }
 
 void AppView::channelSettings() {
     CSetChDlg dialog(session_, window());
-    // The grid heads its columns with the broadcaster names: show the confirmed ones at once.
-    if (dialog.exec() == QDialog::Accepted && !mainPanel_->isHidden()) mainPanel_->refreshGrid();
+    dialog.exec();
+    // The grid heads its columns with the broadcaster names: confirmed ones show at once.
+    settings_->refresh();
 }
 
-void AppView::reportDataForm() { showReportDataForm(window(), session_.settingsPath); }
+void AppView::reportDataForm() {
+    showReportDataForm(window(), session_.settingsPath);
+    settings_->refresh();
+}
 
 void AppView::locationTableEditor() {
     CCreateFileDlg dialog(window());
     dialog.exec();
 }
 
-void AppView::standardValues() { showStandardValuesDialog(window(), session_.settingsPath); }
+// Standard values saved in the dialog judge the grid at once.
+void AppView::standardValues() {
+    showStandardValuesDialog(window(), session_.settingsPath);
+    settings_->refresh();
+}
 
 void AppView::about() {
     AboutDialog dialog(window());

@@ -17,6 +17,7 @@ namespace mireva::ui {
 class MainPanel;
 class ReadPanel;
 class ReportPrinting;
+class SettingsCache;
 
 // Menu entries whose state or text the view sets.
 struct ViewMenuEntries {
@@ -34,6 +35,7 @@ public:
     ~AppView() override;
 
     AppSession& session() { return session_; }
+    SettingsCache* settings() const { return settings_; }
     MainPanel* mainPanel() const { return mainPanel_; }
     ReadPanel* readPanel() const { return readPanel_; }
 
@@ -75,6 +77,7 @@ private:
     MainPanel* mainPanel_ = nullptr;
     ReadPanel* readPanel_ = nullptr;
     ViewMenuEntries menu_;
+    SettingsCache* settings_ = nullptr;         // Mireva.ini as every window sees it
     std::unique_ptr<ReportPrinting> printing_;  // keeps the chosen printer and paper
 };
 

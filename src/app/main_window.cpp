@@ -13,6 +13,7 @@
 #include "app/window_placement.h"
 #include "panel/ui/main_panel.h"
 #include "uikit/message_boxes.h"
+#include "uikit/user_preferences.h"
 #include "uikit/work_progress_dialog.h"
 
 namespace mireva::ui {
@@ -35,15 +36,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 }
 
 void MainWindow::restorePlacement() {
-    const std::optional<WindowPlacement> saved = loadWindowPlacement(windowPlacementFile());
-    if (!saved) return;
-    QList<QRect> available;
-    if (QScreen* primary = QGuiApplication::primaryScreen()) available << primary->availableGeometry();
-    for (QScreen* screen : QGuiApplication::screens())
-        if (screen != QGuiApplication::primaryScreen()) available << screen->availableGeometry();
-    setGeometry(placeOnScreens(saved->normal, available));
-    if (saved->maximized) setWindowState(windowState() | Qt::WindowMaximized);
-    userSized_ = true;
+    // Qt brings the window back on a screen that is present, maximized when it was.
+    const QByteArray saved = UserPreferences::windowGeometry();
+    if (!saved.isEmpty() && restoreGeometry(saved)) userSized_ = true;
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -61,8 +56,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     QMainWindow::closeEvent(event);
     if (!event->isAccepted()) return;
-    // A window that cannot keep its place opens centred next time; nothing to tell.
-    saveWindowPlacement(windowPlacementFile(), {isMaximized() ? normalGeometry() : geometry(), isMaximized()});
+    UserPreferences::setWindowGeometry(saveGeometry());
 }
 
 void MainWindow::fitMainPanel() {

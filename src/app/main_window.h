@@ -1,6 +1,6 @@
 // The program's main window: the menu bar and the view. 720 × 450 pixels, centred on
 // the screen, titled with the program's name and version, the first time; afterwards
-// where the user left it. It grows when the main panel is shown in it without room for
+// where the user left it (kept in the program's preferences). It grows when the main panel is shown in it without room for
 // the panel.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 
 #include "excel/xlsx_package_parts.h"
 
@@ -56,99 +57,109 @@ double storedColumnWidth(double width) {
            256.0;
 }
 
-bool appendSheetXml(std::string& out, const SheetModel& sheet, XlsxStyles& styles, bool selected, std::string& error) {
-    const PageSetup& page = sheet.pageSetup();
-    std::vector<std::uint32_t> numberFormats;
-    for (const std::string& text : sheet.numberFormats()) numberFormats.push_back(styles.numberFormatId(text));
+namespace {
 
-    // The rows first: the dimension at the top of the part depends on them.
-    std::string rows;
-    rows.reserve(static_cast<size_t>(sheet.rowCount()) * static_cast<size_t>(sheet.columnCount()) * 24 + 64);
+// The <row> elements of a sheet, with what the part's other elements need of them: the
+// rectangle they reach and the merges in the order their last rows come.
+struct SheetRows {
+    std::string xml;
     Dimension dim;
+    std::vector<const CellRange*> mergeOrder;
+};
+
+// One cell's <c> element into `cells`; false with `error` for a text longer than a
+// cell holds. A cell that is nothing (no text, default format, or a hidden part of a
+// merge without borders) writes nothing.
+bool appendCell(std::string& cells, const SheetModel& sheet, XlsxStyles& styles,
+                const std::vector<std::uint32_t>& numberFormats, int r, int c, Dimension& dim, bool& rowStarted,
+                std::string& error) {
+    const ResolvedFormat f = sheet.format(r, c);
+    const std::string* v = sheet.value(r, c);
+    if (!v && f.isDefault()) return true;
+    // A cell hidden under a merge shows nothing but its share of the merge's outline:
+    // without borders it need not be written at all.
+    if (!v && f.top.isNone() && f.bottom.isNone() && f.left.isNone() && f.right.isNone()) {
+        const CellRange* m = sheet.mergeAt(r, c);
+        if (m && (m->firstRow != r || m->firstCol != c)) return true;
+    }
+    const std::uint32_t xf = styles.cellFormat(f, numberFormats[f.style.numberFormat]);
+    if (!v && xf == 0) return true;  // a blank cell of the default format is no cell
+    if (v && utf8Length(*v) > kMaxCellText) {
+        error = "cannot write cell " + cellName(r, c) + ": the text is longer than a cell holds";
+        return false;
+    }
+    dim.add(r, c);
+    rowStarted = true;
+    cells += "<c r=\"";
+    appendCellRef(cells, r, c);
+    if (xf) {
+        cells += "\" s=\"";
+        cells += std::to_string(xf);
+    }
+    if (!v) {
+        cells += "\"/>";
+        return true;
+    }
+    cells += "\" t=\"inlineStr\"><is><t";
+    if (!v->empty() && (isBlank(v->front()) || isBlank(v->back()))) cells += " xml:space=\"preserve\"";
+    cells += '>';
+    appendXmlText(cells, *v);
+    cells += "</t></is></c>";
+    return true;
+}
+
+// The <row> element of row `r` with its cells, when the row has anything to say.
+void appendRow(std::string& rows, int r, const std::optional<double>& height, const std::string& cells) {
+    rows += "<row r=\"";
+    rows += std::to_string(r + 1);
+    if (height && *height != 15.0) {
+        rows += "\" ht=\"";
+        rows += xmlNumber(*height);
+        rows += "\" customHeight=\"1";
+    }
+    if (cells.empty()) {
+        rows += "\"/>";
+    } else {
+        rows += "\">";
+        rows += cells;
+        rows += "</row>";
+    }
+}
+
+bool buildRows(SheetRows& out, const SheetModel& sheet, XlsxStyles& styles,
+               const std::vector<std::uint32_t>& numberFormats, std::string& error) {
+    out.xml.reserve(static_cast<size_t>(sheet.rowCount()) * static_cast<size_t>(sheet.columnCount()) * 24 + 64);
     std::vector<std::vector<const CellRange*>> mergesEndingAt(static_cast<size_t>(sheet.rowCount()));
     for (const CellRange& m : sheet.merges()) mergesEndingAt[static_cast<size_t>(m.lastRow)].push_back(&m);
-    std::vector<const CellRange*> mergeOrder;
     int rowEnd = sheet.rowCount();
     while (sheet.rowHeight(rowEnd)) ++rowEnd;
     std::string cells;
+    static const std::vector<const CellRange*> kNone;
     for (int r = 0; r < rowEnd; ++r) {
         const auto height = sheet.rowHeight(r);
         bool rowStarted = height.has_value();
-        if (height) dim.addRow(r);
+        if (height) out.dim.addRow(r);
         cells.clear();
         if (r < sheet.rowCount()) {
-            for (int c = 0; c < sheet.columnCount(); ++c) {
-                const ResolvedFormat f = sheet.format(r, c);
-                const std::string* v = sheet.value(r, c);
-                if (!v && f.isDefault()) continue;
-                // A cell hidden under a merge shows nothing but its share of the merge's
-                // outline: without borders it need not be written at all.
-                if (!v && f.top.isNone() && f.bottom.isNone() && f.left.isNone() && f.right.isNone()) {
-                    const CellRange* m = sheet.mergeAt(r, c);
-                    if (m && (m->firstRow != r || m->firstCol != c)) continue;
-                }
-                const std::uint32_t xf = styles.cellFormat(f, numberFormats[f.style.numberFormat]);
-                if (!v && xf == 0) continue;  // a blank cell of the default format is no cell
-                if (v && utf8Length(*v) > kMaxCellText) {
-                    error = "cannot write cell " + cellName(r, c) + ": the text is longer than a cell holds";
-                    return false;
-                }
-                dim.add(r, c);
-                rowStarted = true;
-                cells += "<c r=\"";
-                appendCellRef(cells, r, c);
-                if (xf) {
-                    cells += "\" s=\"";
-                    cells += std::to_string(xf);
-                }
-                if (!v) {
-                    cells += "\"/>";
-                    continue;
-                }
-                cells += "\" t=\"inlineStr\"><is><t";
-                if (!v->empty() && (isBlank(v->front()) || isBlank(v->back()))) cells += " xml:space=\"preserve\"";
-                cells += '>';
-                appendXmlText(cells, *v);
-                cells += "</t></is></c>";
-            }
+            for (int c = 0; c < sheet.columnCount(); ++c)
+                if (!appendCell(cells, sheet, styles, numberFormats, r, c, out.dim, rowStarted, error)) return false;
         }
-        static const std::vector<const CellRange*> kNone;
         const auto& ending = r < sheet.rowCount() ? mergesEndingAt[static_cast<size_t>(r)] : kNone;
         if (!ending.empty() && !rowStarted) {
-            dim.addRow(r);
+            out.dim.addRow(r);
             rowStarted = true;
         }
         for (const CellRange* m : ending) {
-            dim.add(m->lastRow, m->lastCol);
-            mergeOrder.push_back(m);
+            out.dim.add(m->lastRow, m->lastCol);
+            out.mergeOrder.push_back(m);
         }
-        if (!rowStarted) continue;
-        rows += "<row r=\"";
-        rows += std::to_string(r + 1);
-        if (height && *height != 15.0) {
-            rows += "\" ht=\"";
-            rows += xmlNumber(*height);
-            rows += "\" customHeight=\"1";
-        }
-        if (cells.empty()) {
-            rows += "\"/>";
-        } else {
-            rows += "\">";
-            rows += cells;
-            rows += "</row>";
-        }
+        if (rowStarted) appendRow(out.xml, r, height, cells);
     }
+    return true;
+}
 
-    out += kXmlDeclaration;
-    out +=
-        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
-    if (page.fitToPage) out += "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>";
-    out += "<dimension ref=\"" + dim.ref() + "\"/><sheetViews><sheetView ";
-    if (selected) out += "tabSelected=\"1\" ";
-    out += "workbookViewId=\"0\"/></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>";
-
-    // Column widths, consecutive equal widths as one run.
+// Column widths, consecutive equal widths as one run.
+void appendColumns(std::string& out, const SheetModel& sheet) {
     std::string cols;
     for (int c = 0; c < sheet.columnCount() || sheet.columnWidth(c); ++c) {
         const auto w = sheet.columnWidth(c);
@@ -162,40 +173,70 @@ bool appendSheetXml(std::string& out, const SheetModel& sheet, XlsxStyles& style
         c = last;
     }
     if (!cols.empty()) out += "<cols>" + cols + "</cols>";
+}
 
-    if (rows.empty()) {
-        out += "<sheetData/>";
-    } else {
-        out += "<sheetData>";
-        out += rows;
-        out += "</sheetData>";
-    }
-    if (!mergeOrder.empty()) {
-        out += "<mergeCells count=\"" + std::to_string(mergeOrder.size()) + "\">";
-        for (const CellRange* m : mergeOrder)
-            out += "<mergeCell ref=\"" + cellName(m->firstRow, m->firstCol) + ":" + cellName(m->lastRow, m->lastCol) +
-                   "\"/>";
-        out += "</mergeCells>";
-    }
+void appendMerges(std::string& out, const std::vector<const CellRange*>& mergeOrder) {
+    if (mergeOrder.empty()) return;
+    out += "<mergeCells count=\"" + std::to_string(mergeOrder.size()) + "\">";
+    for (const CellRange* m : mergeOrder)
+        out +=
+            "<mergeCell ref=\"" + cellName(m->firstRow, m->firstCol) + ":" + cellName(m->lastRow, m->lastCol) + "\"/>";
+    out += "</mergeCells>";
+}
+
+void appendPageSetup(std::string& out, const PageSetup& page) {
     out += "<pageMargins left=\"0.7\" right=\"" + xmlNumber(page.rightMargin.value_or(0.7)) +
            "\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/><pageSetup";
     if (page.paperSize) out += " paperSize=\"" + std::to_string(page.paperSize) + "\"";
     if (page.fitToPage && page.fitWide != 1) out += " fitToWidth=\"" + std::to_string(page.fitWide) + "\"";
     if (page.fitToPage && page.fitTall != 1) out += " fitToHeight=\"" + std::to_string(page.fitTall) + "\"";
     out += page.portrait ? " orientation=\"portrait\"/>" : " orientation=\"landscape\"/>";
+}
 
-    // One mark per kind of error, naming every range (blank-separated).
-    if (!sheet.numbersStoredAsTextIgnored().empty()) {
-        out += "<ignoredErrors><ignoredError sqref=\"";
-        bool first = true;
-        for (const CellRange& r : sheet.numbersStoredAsTextIgnored()) {
-            if (!first) out += ' ';
-            first = false;
-            out += cellName(r.firstRow, r.firstCol);
-            if (!r.isSingleCell()) out += ":" + cellName(r.lastRow, r.lastCol);
-        }
-        out += "\" numberStoredAsText=\"1\"/></ignoredErrors>";
+// One mark per kind of error, naming every range (blank-separated).
+void appendIgnoredErrors(std::string& out, const std::vector<CellRange>& numbersStoredAsText) {
+    if (numbersStoredAsText.empty()) return;
+    out += "<ignoredErrors><ignoredError sqref=\"";
+    bool first = true;
+    for (const CellRange& r : numbersStoredAsText) {
+        if (!first) out += ' ';
+        first = false;
+        out += cellName(r.firstRow, r.firstCol);
+        if (!r.isSingleCell()) out += ":" + cellName(r.lastRow, r.lastCol);
     }
+    out += "\" numberStoredAsText=\"1\"/></ignoredErrors>";
+}
+
+}  // namespace
+
+bool appendSheetXml(std::string& out, const SheetModel& sheet, XlsxStyles& styles, bool selected, std::string& error) {
+    const PageSetup& page = sheet.pageSetup();
+    std::vector<std::uint32_t> numberFormats;
+    for (const std::string& text : sheet.numberFormats()) numberFormats.push_back(styles.numberFormatId(text));
+
+    // The rows first: the dimension at the top of the part depends on them.
+    SheetRows rows;
+    if (!buildRows(rows, sheet, styles, numberFormats, error)) return false;
+
+    out += kXmlDeclaration;
+    out +=
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+    if (page.fitToPage) out += "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>";
+    out += "<dimension ref=\"" + rows.dim.ref() + "\"/><sheetViews><sheetView ";
+    if (selected) out += "tabSelected=\"1\" ";
+    out += "workbookViewId=\"0\"/></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>";
+    appendColumns(out, sheet);
+    if (rows.xml.empty()) {
+        out += "<sheetData/>";
+    } else {
+        out += "<sheetData>";
+        out += rows.xml;
+        out += "</sheetData>";
+    }
+    appendMerges(out, rows.mergeOrder);
+    appendPageSetup(out, page);
+    appendIgnoredErrors(out, sheet.numbersStoredAsTextIgnored());
     out += "</worksheet>";
     return true;
 }

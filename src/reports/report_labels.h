@@ -13,7 +13,7 @@ namespace mireva {
 
 // By grouping band (groupingBandOf, reports/page_plan.h): 地デジ … PILOT.
 inline constexpr std::array<std::string_view, 13> kReportBandLabels = {
-    "地デジ", "BSCS(右旋)", "BSCS(左旋)", "CATV", "CATV上り", "JCSAT-3A", "JCSAT-4B",
+    "地デジ", "BSCS(右旋)", "BSCS(左旋)", "CATV", "CATV上り",   "JCSAT-3A", "JCSAT-4B",
     "SCC-B",  "SCC-C",      "LTE",        "FM",   "スカパー！", "PILOT"};
 
 // The six rows of a place: 周波数, 局発, レベル, BER, MER, then the C/N row, which the

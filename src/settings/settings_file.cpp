@@ -300,12 +300,7 @@ SettingsFile::SettingsFile(fs::path path) : path_(std::move(path)) {}
 
 fs::path SettingsFile::defaultPath() { return DataLocations(DataLocations::perUserFolder()).settingsFile(); }
 
-void SettingsFile::probe() const {
-    if (std::FILE* f = std::fopen(path_.c_str(), "ab")) std::fclose(f);
-}
-
 std::string SettingsFile::content() const {
-    probe();
     std::string content;
     if (!readWholeFile(path_, content)) content.clear();
     return content;
@@ -319,38 +314,36 @@ void SettingsFile::readStandardValues(ReportSettings& s) const { fillStandardVal
 
 void SettingsFile::readBroadcasterNames(ReportSettings& s) const { fillBroadcasterNames(content(), s); }
 
-void SettingsFile::readAll(ReportSettings& s) const {
-    const std::string content = this->content();
-    fillPrintData2(content, s);
-    fillFormatNames(content, s);
-    fillStandardValues(content, s);
-    fillBroadcasterNames(content, s);
+void SettingsFile::readAll(ReportSettings& s) const { readSettingsText(content(), s); }
+
+std::string SettingsFile::text() const { return content(); }
+
+void readSettingsText(const std::string& iniText, ReportSettings& s) {
+    fillPrintData2(iniText, s);
+    fillFormatNames(iniText, s);
+    fillStandardValues(iniText, s);
+    fillBroadcasterNames(iniText, s);
 }
 
 void SettingsFile::readSite(ReportSettings& s) const { readSiteSettings(content(), s); }
 
 bool SettingsFile::writePrintData2(const ReportSettings& s, std::string* error) const {
-    probe();
     return rewrite(path_, "PrintData2", printData2Keys(s), error);
 }
 
 bool SettingsFile::writeFormatNames(const ReportSettings& s, std::string* error) const {
-    probe();
     return rewrite(path_, "FormatName", {{"FORMAT1", s.format1}, {"FORMAT2", s.format2}}, error);
 }
 
 bool SettingsFile::writeStandardValues(const ReportSettings& s, std::string* error) const {
-    probe();
     return rewrite(path_, "StandardValue", standardValueKeys(s), error);
 }
 
 bool SettingsFile::writeBroadcasterNames(const ReportSettings& s, std::string* error) const {
-    probe();
     return rewrite(path_, "BCName", broadcasterNameKeys(s), error);
 }
 
 bool SettingsFile::writeSite(const ReportSettings& s, std::string* error) const {
-    probe();
     return rewriteSections(path_, siteSections(s), error);
 }
 

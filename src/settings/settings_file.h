@@ -2,8 +2,9 @@
 // names, standard values, broadcaster names), one INI file in code page 932.
 //
 // Private-profile semantics: every operation opens, reads or rewrites and closes the
-// file by itself. Reading never fails: a missing file, section or key gives the key's
-// default, and a longer stored value is cut to its capacity. Writing a section
+// file by itself. Reading never fails and never creates the file: a missing file,
+// section or key gives the key's default, and a longer stored value is cut to its
+// capacity. The first write creates the file. Writing a section
 // replaces each key's value in place when the key exists, appends a missing key after
 // the last line of its section and a missing section at the end of the file; every
 // other line is kept byte for byte. Section and key names compare without regard to
@@ -34,6 +35,8 @@ public:
     void readBroadcasterNames(ReportSettings& settings) const;
     // All four sections in one reading of the file.
     void readAll(ReportSettings& settings) const;
+    // The file's bytes as they are; empty when it is missing or cannot be read.
+    std::string text() const;
     // The sections that describe a site (PrintData2, StandardValue, BCName) in one
     // reading of the file.
     void readSite(ReportSettings& settings) const;
@@ -51,9 +54,7 @@ public:
     bool writeSite(const ReportSettings& settings, std::string* error = nullptr) const;
 
 private:
-    // Creates the file empty when it is missing (never truncates it).
-    void probe() const;
-    // The whole file after probe(); empty when it cannot be read.
+    // The whole file; empty when it is missing or cannot be read.
     std::string content() const;
 
     std::filesystem::path path_;
@@ -63,6 +64,10 @@ private:
 // a settings file holding only them: each section and every one of its keys in file
 // order, lines ending in CR LF, as writing them into an empty file gives.
 std::string siteSettingsText(const ReportSettings& settings);
+
+// Fills all four sections of `settings` from the text of a settings file, as reading a
+// file of that content does.
+void readSettingsText(const std::string& iniText, ReportSettings& settings);
 
 // Fills the three site sections of `settings` from the text of a settings file, as
 // reading a file of that content does (missing keys give their defaults).

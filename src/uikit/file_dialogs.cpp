@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "uikit/message_boxes.h"
+
 namespace mireva::ui {
 namespace {
 
@@ -60,6 +62,12 @@ QString FileDialogs::outputName(const QString& base, const QString& fallback, co
     if (name.isEmpty()) name = clean(fallback);
     if (name.isEmpty()) name = QStringLiteral("報告書");
     return name + QLatin1Char('_') + yyyymmdd + QLatin1Char('.') + extension;
+}
+
+bool FileDialogs::confirmOverwrite(QWidget* parent, const QString& chosen) {
+    if (!QFileInfo::exists(chosen)) return true;
+    return MessageBoxes::ask(parent,
+                             QStringLiteral("指定のファイルは既に存在します。\n上書きしますがよろしいでしょうか?"));
 }
 
 QString FileDialogs::run(QWidget* parent, FileDialogRequest request) {

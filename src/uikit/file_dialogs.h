@@ -44,6 +44,10 @@ public:
     static QString outputName(const QString& base, const QString& fallback, const QString& yyyymmdd,
                               const QString& extension);
 
+    // For a chosen output: true when no file of that name exists, or the user agreed
+    // to replace it ("指定のファイルは既に存在します。\n上書きしますがよろしいでしょうか?").
+    static bool confirmOverwrite(QWidget* parent, const QString& chosen);
+
     using Handler = std::function<QString(const FileDialogRequest&)>;
     // The handler sees each request with its starting place already resolved.
     static void setHandler(Handler handler) { handler_ = std::move(handler); }

@@ -44,6 +44,14 @@ void UserPreferences::setLastReadingPaths(const QString& locationTable, const QS
     s.setValue(QStringLiteral("reading/dataFolder"), dataFolder);
 }
 
+QByteArray UserPreferences::windowGeometry() {
+    return settings().value(QStringLiteral("window/geometry")).toByteArray();
+}
+
+void UserPreferences::setWindowGeometry(const QByteArray& geometry) {
+    settings().setValue(QStringLiteral("window/geometry"), geometry);
+}
+
 QString UserPreferences::folderFor(FileKind kind) {
     const QString key = folderKey(kind);
     if (key.isEmpty()) return {};

@@ -4,6 +4,7 @@
 // ~/.config/mireva/preferences.ini), never in Mireva.ini, which travels with the site.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace mireva::ui {
@@ -25,6 +26,10 @@ public:
     static QString lastLocationTable();
     static QString lastDataFolder();
     static void setLastReadingPaths(const QString& locationTable, const QString& dataFolder);
+
+    // Where the main window was left (QWidget::saveGeometry); empty before the first close.
+    static QByteArray windowGeometry();
+    static void setWindowGeometry(const QByteArray& geometry);
 
     // The folder last used for `kind`; empty when none was used or it is gone.
     static QString folderFor(FileKind kind);

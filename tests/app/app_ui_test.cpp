@@ -21,7 +21,7 @@
 #include "app/app_view.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
-#include "app/window_placement.h"
+#include "core/version.h"
 #include "ingest/ui/read_panel.h"
 #include "ingest/ui/read_wizard.h"
 #include "ingest/ui/wizard_pages.h"
@@ -31,11 +31,11 @@
 #include "panel/ui/worksheet_grid.h"
 #include "panel/ui/worksheet_grid_model.h"
 #include "settings/settings_file.h"
-#include "standards/ui/under_std_dlg.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_support.h"
 #include "support/worksheet_fixture.h"
 #include "uikit/desktop_open.h"
+#include "uikit/user_preferences.h"
 #include "uikit/work_progress_dialog.h"
 
 #include <QPushButton>
@@ -57,7 +57,7 @@ TEST(MainWindow, TitleSizeAndMenuAsTheProgramStarts) {
     TempDir dir;
     test::ScriptedDialogs dialogs;
     MainWindow window;
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Mireva３　ver3.2.0"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Mireva３　ver" MIREVA_VERSION));
     EXPECT_EQ(window.size(), QSize(720, 450));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(window.pos(), QPoint(screen.width() / 2 - 360, screen.height() / 2 - 225));
@@ -402,9 +402,11 @@ TEST_F(ReadingRunTest, LevelsAtOrBelowStandardOpenTheJudgementDialogAfterTheRun)
 TEST_F(ReadingRunTest, DISABLED_MainPanelFitsItsFrame) {
     // A size the user chose in an earlier run ("x,y,width,height").
     const QStringList saved = qEnvironmentVariable("MIREVA_TEST_SAVED_PLACEMENT").split(',');
-    if (saved.size() == 4)
-        ASSERT_TRUE(saveWindowPlacement(
-            windowPlacementFile(), {QRect(saved[0].toInt(), saved[1].toInt(), saved[2].toInt(), saved[3].toInt())}));
+    if (saved.size() == 4) {
+        QWidget earlier;
+        earlier.setGeometry(saved[0].toInt(), saved[1].toInt(), saved[2].toInt(), saved[3].toInt());
+        UserPreferences::setWindowGeometry(earlier.saveGeometry());
+    }
     MainWindow window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -486,35 +488,12 @@ TEST(MainWindow, GrowsToTheMainPanelOnCommonScreens) {
     }
 }
 
-// Not a check: scripts/screenshot-main-panel runs it under Xvfb to picture the main
-// panel on the sample site (at the size the window takes for it) and the judgement
-// dialog under the sample's standard values, for the documentation.
-TEST_F(ReadingRunTest, DISABLED_ScreenshotOfTheSampleSite) {
-    std::filesystem::copy_file(test::sourcePath("samples/site/Mireva.ini"), dir.dataFolder() / "Mireva.ini",
-                               std::filesystem::copy_options::overwrite_existing);
-    MainWindow window;
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    readSample(window);
-    MainPanel* panel = window.view()->mainPanel();
-    panel->grid()->selectRow(7);
-    QTest::qWait(300);
-    const QString folder = qEnvironmentVariable("MIREVA_SCREENSHOT_DIR", ".");
-    ASSERT_TRUE(window.grab().save(folder + "/main-panel.png"));
-
-    JudgementResult details = panel->judgement();
-    CUnderStdDlg judgement(details, window.view()->session().settingsPath, &window);
-    judgement.show();
-    QTest::qWait(300);
-    ASSERT_TRUE(judgement.grab().save(folder + "/judgement-dialog.png"));
-}
-
 TEST(AboutDialog, ShowsTheVersionLine) {
     AboutDialog dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("バージョン情報"));
     QStringList texts;
     for (QLabel* l : dialog.findChildren<QLabel*>()) texts << l->text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Mireva３, Version 3.2.0")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Mireva３, Version " MIREVA_VERSION)));
     QPushButton* ok = dialog.findChild<QPushButton*>();
     ASSERT_NE(ok, nullptr);
     dialog.show();

@@ -46,9 +46,7 @@ TEST(ChannelSettingsMenu, OkRefreshesTheGridHeadersAndStoresTheSelection) {
     AppView view;
     view.show();
     test::writeFile(view.session().locations.worksheet(),
-                    test::worksheetHeaders() + test::worksheetPlace(0, [](int, int c) {
-                        return c == 0 ? std::string("60.0") : std::string();
-                    }));
+                    test::makeWorksheet(1, [](int, int c) { return c == 0 ? std::string("60.0") : std::string(); }));
     view.mainPanel()->show();
     view.mainPanel()->refreshGrid();
     const int column = columnOf(view.mainPanel(), QStringLiteral("13"));

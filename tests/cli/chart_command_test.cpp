@@ -23,14 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int runCli(const std::string& arguments) {
-    const std::string command =
-        std::string(MIREVA_BINARY_DIR) + "/src/cli/mireva-cli " + arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int runCli(const std::string& arguments) { return test::runCli(arguments).status; }
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+using test::quoted;
 
 std::set<std::string> filesIn(const fs::path& folder) {
     std::set<std::string> names;

@@ -8,7 +8,7 @@
 
 #include "uikit/desktop_open.h"
 #include "uikit/work_progress_dialog.h"
-#include "excel/worksheet_fixture.h"
+#include "support/worksheet_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_support.h"
 

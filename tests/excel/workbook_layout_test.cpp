@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "core/cp932.h"
-#include "excel/worksheet_fixture.h"
+#include "support/worksheet_fixture.h"
 
 namespace mireva::excel {
 namespace {

@@ -13,7 +13,7 @@
 #include "excel/support/reference_xlsx_writer.h"
 #include "excel/support/zip_reader.h"
 #include "excel/workbook_layout.h"
-#include "excel/worksheet_fixture.h"
+#include "support/worksheet_fixture.h"
 #include "excel/xlsx_writer.h"
 #include "support/test_support.h"
 

@@ -15,7 +15,7 @@
 #include <regex>
 
 #include "excel/workbook_export.h"
-#include "excel/worksheet_fixture.h"
+#include "support/worksheet_fixture.h"
 #include "support/test_support.h"
 
 namespace mireva::excel {
@@ -302,15 +302,8 @@ TEST(XlsxExport, AFullDiskFailsWithItsErrorAndKeepsTheEarlierFile) {
     WorksheetDocument ws = test::makeWorksheet({.places = 300, .channels = {0, 1}});
     ExportOutcome out;
     {
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit previous{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-        rlimit limit = previous;
-        limit.rlim_cur = 100 * 1024;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        test::FileSizeLimit full(100 * 1024);
         out = exportWorkbook(inputsFor(ws), path);
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
     }
     EXPECT_FALSE(out.written);
     EXPECT_FALSE(out.cancelled);

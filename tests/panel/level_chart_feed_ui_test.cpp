@@ -20,7 +20,7 @@
 #include "settings/settings_file.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_support.h"
-#include "worksheet_fixture.h"
+#include "support/worksheet_fixture.h"
 
 namespace mireva::ui {
 namespace {

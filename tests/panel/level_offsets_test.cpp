@@ -5,7 +5,7 @@
 #include "core/channel_catalog.h"
 #include "panel/level_numbers.h"
 #include "support/test_support.h"
-#include "worksheet_fixture.h"
+#include "support/worksheet_fixture.h"
 
 namespace mireva {
 namespace {

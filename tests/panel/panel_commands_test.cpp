@@ -13,7 +13,7 @@
 #include "panel/level_rounding.h"
 #include "settings/settings_file.h"
 #include "support/test_support.h"
-#include "worksheet_fixture.h"
+#include "support/worksheet_fixture.h"
 
 namespace mireva {
 namespace {
@@ -21,13 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::cp;
 
-int runCli(const std::string& arguments) {
-    const std::string command = std::string(MIREVA_BINARY_DIR) + "/src/cli/mireva-cli " + arguments + " 2>/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int runCli(const std::string& arguments) { return test::runCli(arguments).status; }
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+using test::quoted;
 
 // Two places: UHF 13 with levels that need rounding, BS-1 (index 40) with a BER A
 // value only, every other channel "－".
@@ -188,11 +184,18 @@ TEST(CsvCommand, SelectionOfAReadingRunAndNamesFromTheSettings) {
     ASSERT_EQ(runCli("csv --worksheet " + quoted(dir / "w.csv") + " --out " + quoted(dir / "out.csv") + " --settings " +
                      quoted(dir / "Mireva.ini")),
               0);
-    std::array<int, kChannelCount> inUse{};
-    inUse[0] = inUse[40] = 1;
-    EXPECT_EQ(test::readFile(dir / "out.csv"), worksheetCsv(ws, inUse, settings.broadcasterNames));
-    EXPECT_EQ(std::string(splitLines(test::readFile(dir / "out.csv"))[0]),
-              cp("No,測定場所,レベルオフセット(dB),13,BS-1_ＮＨＫ"));
+    // Channel 13 holds values and BS-1 a BER A value: both are in use. Six lines a place,
+    // the offsets on the level line only; the BER A and BER C lines are left out.
+    std::string expected = cp("No,測定場所,レベルオフセット(dB),13,BS-1_ＮＨＫ") + "\r\n";
+    const char* const rows[] = {"周波数", "局発", "レベル", "BER", "MER", "C/N"};
+    for (int p = 0; p < 2; ++p)
+        for (const char* row : rows) {
+            const bool level = std::string(row) == "レベル";
+            expected += std::to_string(p + 1) + "," + cp("P" + std::to_string(p + 1) + ":" + row) + "," +
+                        (level ? ChannelCatalog::instance().initialOffsetsText() : cp("－")) + "," +
+                        (level ? (p == 0 ? "45.5" : "-3.5") : "473.1") + "," + cp("－") + "\r\n";
+        }
+    EXPECT_EQ(test::readFile(dir / "out.csv"), expected);
 
     // Without --settings: no names.
     ASSERT_EQ(runCli("csv --worksheet " + quoted(dir / "w.csv") + " --out " + quoted(dir / "plain.csv")), 0);
@@ -226,10 +229,17 @@ TEST(RoundCommand, RoundsInPlaceAndReportsFailures) {
     WorksheetDocument ws = site();
     test::writeFile(dir / "w.csv", ws.serialize());
     ASSERT_EQ(runCli("round --worksheet " + quoted(dir / "w.csv")), 0);
-    roundAllLevels(ws);
-    EXPECT_EQ(test::readFile(dir / "w.csv"), ws.serialize());
-    EXPECT_EQ(test::channelText(ws.line(0, BlockRow::Level), 0), "46.0");
-    EXPECT_EQ(test::channelText(ws.line(1, BlockRow::Level), 0), "-4.0");
+    // The same site with its two levels rounded, halves away from zero: 45.5 → 46.0,
+    // -3.5 → -4.0; nothing else changes.
+    const WorksheetDocument rounded = test::makeWorksheet(
+        2,
+        [](int p, BlockRow row, int c) -> std::string {
+            if (c == 0) return row == BlockRow::Level ? (p == 0 ? "46.0" : "-4.0") : "473.1";
+            if (c == 40 && row == BlockRow::BerA) return "1.0E-8";
+            return test::none();
+        },
+        41);
+    EXPECT_EQ(test::readFile(dir / "w.csv"), rounded.serialize());
 
     EXPECT_EQ(runCli("round"), 2);
     EXPECT_EQ(runCli("round --worksheet " + quoted(dir / "none.csv")), 2);

@@ -25,7 +25,7 @@
 #include "panel/ui/worksheet_grid_model.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_support.h"
-#include "worksheet_fixture.h"
+#include "support/worksheet_fixture.h"
 
 namespace mireva::ui {
 namespace {
@@ -385,16 +385,11 @@ TEST_F(OperationsTest, ResetAfterOffsetMoveAndDeleteBringsBackTheStateAfterReadi
 TEST_F(OperationsTest, CsvOutputOnAFullDiskSaysWhyInJapanese) {
     const fs::path out = dir / "site.csv";
     test::writeFile(out, "earlier output");
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     dialogs.paths = {QString::fromStdString(out.string())};
-    button(panel->otherPage(), "CSV出力")->click();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, savedSignal);
+    {
+        test::FileSizeLimit full(100);
+        button(panel->otherPage(), "CSV出力")->click();
+    }
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(

@@ -5,7 +5,7 @@
 #include "panel/level_offsets.h"
 #include "panel/level_rounding.h"
 #include "support/test_support.h"
-#include "worksheet_fixture.h"
+#include "support/worksheet_fixture.h"
 
 namespace mireva {
 namespace {
@@ -98,7 +98,7 @@ TEST(WorksheetCsv, BroadcasterNamesAndSelectedChannelsOnly) {
               "1,P1" + cp(":レベル") + "," + ChannelCatalog::instance().initialOffsetsText() + ",1.2.1," + kEmptyMark);
 
     // A worksheet of headers only gives the header line alone.
-    WorksheetDocument empty = test::makeWorksheet(0, {});
+    WorksheetDocument empty = test::makeWorksheet(test::WorksheetShape{0, {}});
     EXPECT_EQ(splitLines(worksheetCsv(empty, inUse, names)).size(), 1u);
 }
 

@@ -9,7 +9,7 @@
 #include "core/text.h"
 #include "panel/place_selection.h"
 #include "support/test_support.h"
-#include "worksheet_fixture.h"
+#include "support/worksheet_fixture.h"
 
 namespace mireva {
 namespace {

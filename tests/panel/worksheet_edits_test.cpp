@@ -9,7 +9,7 @@
 #include "core/file_io.h"
 #include "core/text.h"
 #include "support/test_support.h"
-#include "worksheet_fixture.h"
+#include "support/worksheet_fixture.h"
 
 namespace mireva {
 namespace {

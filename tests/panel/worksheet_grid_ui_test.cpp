@@ -2,6 +2,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
+#include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
 #include <QTabBar>
 
@@ -17,6 +18,7 @@
 #include "panel/ui/worksheet_grid_model.h"
 #include "settings/settings_file.h"
 #include "support/scripted_dialogs.h"
+#include "settings/ui/settings_cache.h"
 #include "support/test_support.h"
 #include "support/worksheet_fixture.h"
 
@@ -75,6 +77,20 @@ TEST_F(GridTest, ThreePlacesGiveSixRowsEachWithTheLevelRowCarryingModeAndOffsets
     for (int k = 0; k < 6; ++k) EXPECT_EQ(model.cellText(6 + k, 1), "P2:" + items[k]);
     EXPECT_EQ(model.cellText(0, 4), QStringLiteral("0.0"));  // frequency of channel 0
     EXPECT_EQ(model.cellText(1, 4), QStringLiteral("－"));
+}
+
+// The model keeps Qt's rules for item models through every change the panel makes:
+// fills of each band tab, rows cleared, highlights set, a file that cannot be read.
+TEST_F(GridTest, ModelKeepsTheItemModelRulesThroughItsChanges) {
+    WorksheetGridModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (int tab = 0; tab < kBandTabCount; ++tab) ASSERT_TRUE(model.fill(session.locations.worksheet(), tab, noNames));
+    model.setBelowStandardRows({2, 8});
+    model.clearRows();
+    EXPECT_EQ(model.rowCount(), 0);
+    ASSERT_TRUE(model.fill(session.locations.worksheet(), 2, noNames));
+    EXPECT_FALSE(model.fill(dir / "none.csv", 0, noNames));
+    EXPECT_EQ(model.columnCount(), 1);
 }
 
 TEST_F(GridTest, RowColoursAlternateByPlaceAndBelowStandardMarksOnlyTheLevelRow) {
@@ -194,6 +210,25 @@ TEST_F(GridTest, NoAndPlaceColumnsStayInViewWhenTheGridScrolls) {
     EXPECT_EQ(image.pixelColor(cell.left() + 2, cell.top() + 2), WorksheetGridModel::selectedBackground());
 }
 
+// Values saved in a dialog show at once: the grid is judged and headed again when the
+// settings say they changed.
+TEST_F(GridTest, SavedSettingsShowAtOnce) {
+    test::ScriptedDialogs dialogs;
+    MainPanel panel(session);
+    panel.show();
+    panel.refreshGrid();
+    ASSERT_EQ(panel.belowStandardRows(), std::vector<int>({8}));
+    ReportSettings settings = ReportSettings::defaults();
+    settings.standardValues[kStdUhf] = "70.0";  // every place's 65.5 is now below
+    settings.broadcasterNames[0] = test::cp("第一放送");
+    ASSERT_TRUE(SettingsFile(session.settingsPath).writeStandardValues(settings));
+    ASSERT_TRUE(SettingsFile(session.settingsPath).writeBroadcasterNames(settings));
+    panel.settings()->refresh();
+    EXPECT_EQ(panel.belowStandardRows(), std::vector<int>({2, 8, 14}));
+    EXPECT_EQ(panel.gridModel()->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("13_第一放送"));
+}
+
 TEST_F(GridTest, LtePilotTabSkipsTheFmAndPremiumColumnsBetweenThem) {
     WorksheetGridModel model;
     model.fill(session.locations.worksheet(), 9, noNames);
@@ -255,7 +290,7 @@ TEST_F(GridTest, WorksheetThatCannotBeReadLeavesOnlyTheNoColumn) {
 }
 
 TEST_F(GridTest, APartialLastBlockIsNotAPlace) {
-    const std::string whole = test::worksheetHeaders() + test::worksheetPlace(0, {});
+    const std::string whole = test::makeWorksheet(1);
     // Lines after the last whole block, the last one cut short: not shown, as no
     // operation or output counts them either.
     for (int lines : {1, 7}) {

@@ -12,7 +12,7 @@
 #include "panel/worksheet_edits.h"
 #include "panel/worksheet_history.h"
 #include "support/test_support.h"
-#include "worksheet_fixture.h"
+#include "support/worksheet_fixture.h"
 
 namespace mireva {
 namespace {

@@ -19,7 +19,7 @@ protected:
     SettingsFile file{ini};
 };
 
-TEST_F(SettingsFileTest, FreshSystemReadsDefaultsAndCreatesAnEmptyFile) {
+TEST_F(SettingsFileTest, FreshSystemReadsDefaultsAndLeavesNoFile) {
     ReportSettings s;
     s.printData2.subject = "stale";
     file.readAll(s);
@@ -31,8 +31,10 @@ TEST_F(SettingsFileTest, FreshSystemReadsDefaultsAndCreatesAnEmptyFile) {
     EXPECT_EQ(s.format2, cp("フォーマット２"));
     for (const std::string& v : s.standardValues) EXPECT_EQ(v, "0.0");
     for (const std::string& n : s.broadcasterNames) EXPECT_EQ(n, "");
-    ASSERT_TRUE(fs::is_regular_file(ini));
-    EXPECT_EQ(fs::file_size(ini), 0u);
+    // Reading leaves the folder as it was; the first write makes the file.
+    EXPECT_FALSE(fs::exists(ini));
+    ASSERT_TRUE(file.writeStandardValues(ReportSettings::defaults()));
+    EXPECT_TRUE(fs::is_regular_file(ini));
 }
 
 TEST_F(SettingsFileTest, ReadingAFileInAMissingFolderGivesDefaults) {

@@ -12,23 +12,8 @@ namespace mireva {
 namespace {
 using test::cp;
 
-struct CliRun {
-    int status;
-    std::string out;
-};
-
-CliRun runCli(const std::string& arguments) {
-    std::string command = std::string(MIREVA_BINARY_DIR) + "/src/cli/mireva-cli judge " + arguments + " 2>/dev/null";
-    CliRun run{-1, {}};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+// The judge subcommand of the built program.
+test::CliRun runJudge(const std::string& arguments) { return test::runCli("judge " + arguments); }
 
 // Two places; the second has CATV channel "C13" (index 93) at 30 and channel 0 at "－".
 std::string worksheetBytes() {
@@ -58,13 +43,13 @@ protected:
 
 TEST_F(JudgeCommand, WritesTheListToStandardOutputOrToAFile) {
     const std::string expected = cp("測定場所,帯域,チャンネル,レベル\r\n2F-201:レベル,CATV,C13,30\r\n");
-    CliRun run = runCli("--worksheet " + worksheet + " --settings " + settings);
+    test::CliRun run = runJudge("--worksheet " + worksheet + " --settings " + settings);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, expected);
 
     std::string out = (dir / "below.csv").string();
     test::writeFile(out, "old");
-    run = runCli("--worksheet " + worksheet + " --settings " + settings + " --out " + out);
+    run = runJudge("--worksheet " + worksheet + " --settings " + settings + " --out " + out);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(test::readFile(out), expected);
@@ -75,7 +60,7 @@ TEST(JudgeCommandOnTheSample, ListsTheSampleLevelsBelowItsStandardValues) {
     const std::string worksheet = test::sourcePath("tests/cli/expected/sample_worksheet.csv").string();
     const std::string settings = test::sourcePath("samples/site/Mireva.ini").string();
     const std::string before = test::readFile(settings);
-    CliRun run = runCli("--worksheet " + worksheet + " --settings " + settings);
+    test::CliRun run = runJudge("--worksheet " + worksheet + " --settings " + settings);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, cp("測定場所,帯域,チャンネル,レベル\r\n"
                           "1F102:レベル,地デジ,13,58.1\r\n1F102:レベル,地デジ,16,57.3\r\n"
@@ -87,7 +72,7 @@ TEST(JudgeCommandOnTheSample, ListsTheSampleLevelsBelowItsStandardValues) {
 
 TEST_F(JudgeCommand, DefaultSettingsComeFromTheDataFolder) {
     // TempDir is $XDG_DATA_HOME: no Mireva.ini there, so every standard value is 0.0.
-    CliRun run = runCli("--worksheet " + worksheet);
+    test::CliRun run = runJudge("--worksheet " + worksheet);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, cp("測定場所,帯域,チャンネル,レベル\r\n"));
 }
@@ -106,7 +91,7 @@ TEST_F(JudgeCommand, RefusesMissingInputsAndReportsAFailedWrite) {
         {"--worksheet " + worksheet + " --settings " + worksheet + "/Mireva.ini", 2},
         {"--worksheet " + worksheet + " --settings " + settings + " --out " + (dir / "no" / "x.csv").string(), 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(runCli(c.arguments).status, c.status) << c.arguments;
+    for (const Case& c : cases) EXPECT_EQ(runJudge(c.arguments).status, c.status) << c.arguments;
     EXPECT_FALSE(std::filesystem::exists(dir / "none.ini"));
 }
 

@@ -81,7 +81,7 @@ TEST_F(SetStdValDlgTest, EnterAndEscapeDoNothing) {
     }
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(std::filesystem::file_size(ini), 0u);  // read, never written
+    EXPECT_FALSE(std::filesystem::exists(ini));  // read, never written
 }
 
 TEST_F(SetStdValDlgTest, ClosingWithTheCloseBoxSavesNothing) {
@@ -90,7 +90,7 @@ TEST_F(SetStdValDlgTest, ClosingWithTheCloseBoxSavesNothing) {
     dlg.edit(kStdUhf)->setText("60");
     dlg.close();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
-    EXPECT_EQ(std::filesystem::file_size(ini), 0u);
+    EXPECT_FALSE(std::filesystem::exists(ini));
 }
 
 TEST_F(SetStdValDlgTest, EditsTakeAtMostFiveCharacters) {

@@ -9,7 +9,12 @@
 #include <stdexcept>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+
+#include "core/file_io.h"
 
 namespace mireva::test {
 namespace fs = std::filesystem;
@@ -140,5 +145,28 @@ std::vector<LineEndCase> lineEndCases(const std::string& crlf) {
 }
 
 fs::path sourcePath(const std::string& relative) { return fs::path(MIREVA_TEST_SOURCE_DIR) / relative; }
+
+std::string quoted(const fs::path& path) {
+    std::string out = "'";
+    for (char c : path.string()) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+CliRun runCli(const std::string& arguments) {
+    CliRun run;
+    const TempDir scratch(false);
+    const fs::path errors = scratch / "stderr";
+    const std::string command = quoted(fs::path(MIREVA_TEST_BINARY_DIR) / "src" / "cli" / "mireva-cli") + " " +
+                                arguments + " 2>" + quoted(errors);
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    readWholeFile(errors, run.err);
+    return run;
+}
 
 }  // namespace mireva::test

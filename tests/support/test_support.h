@@ -95,4 +95,14 @@ inline std::string u8(const Sj& text) { return fromCp932(text); }
 // Path of a file in the source tree (samples, fixtures).
 std::filesystem::path sourcePath(const std::string& relative);
 
+// The built mireva-cli run with `arguments` (shell words: quote paths with quoted()),
+// its exit status (-1 when it did not exit) and what it printed on stdout and stderr.
+struct CliRun {
+    int status = -1;
+    std::string out, err;
+};
+CliRun runCli(const std::string& arguments);
+// A path as one shell word.
+std::string quoted(const std::filesystem::path& path);
+
 }  // namespace mireva::test

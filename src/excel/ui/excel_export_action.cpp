@@ -46,10 +46,7 @@ void runExcelExport(QWidget* parent, const AppSession& session, const QDate& tod
         FileDialogs::saveFile(parent, QStringLiteral("Excel出力"), QStringLiteral("Excel ブック (*.xlsx)"), name,
                               QStringLiteral("xlsx"), FileKind::Output);
     if (chosen.isEmpty()) return;
-    if (QFileInfo(chosen).exists() &&
-        !MessageBoxes::ask(parent,
-                           QStringLiteral("指定のファイルは既に存在します。\n上書きしますがよろしいでしょうか?")))
-        return;
+    if (!FileDialogs::confirmOverwrite(parent, chosen)) return;
 
     excel::ExportOutcome outcome;
     {

@@ -8,7 +8,7 @@
 #include "panel/ui/main_panel.h"
 #include "panel/ui/worksheet_grid.h"
 #include "panel/ui/worksheet_grid_model.h"
-#include "settings/settings_file.h"
+#include "settings/ui/settings_cache.h"
 #include "uikit/screen_placement.h"
 
 namespace mireva::ui {
@@ -62,10 +62,7 @@ int LevelChartFeed::placeCount() const {
 }
 
 void LevelChartFeed::readSettings() {
-    ReportSettings settings;
-    const SettingsFile file(panel_->session().settingsPath);
-    file.readStandardValues(settings);
-    file.readBroadcasterNames(settings);
+    const ReportSettings& settings = panel_->settings()->settings();
     standards_ = settings.standardValues;
     names_ = settings.broadcasterNames;
 }

@@ -21,7 +21,7 @@
 #include "core/input_checks.h"
 #include "core/text.h"
 #include "ingest/aggregation_run.h"
-#include "settings/settings_file.h"
+#include "settings/ui/settings_cache.h"
 #include "standards/ui/under_std_dlg.h"
 #include "uikit/progress_box.h"
 #include "panel/ui/level_chart_feed.h"
@@ -54,8 +54,16 @@ constexpr int kPageDx = 405;
 
 }  // namespace
 
-MainPanel::MainPanel(AppSession& session, QWidget* parent) : QWidget(parent), session_(session) {
+MainPanel::MainPanel(AppSession& session, QWidget* parent, SettingsCache* settings)
+    : QWidget(parent),
+      session_(session),
+      settings_(settings ? settings : new SettingsCache(session.settingsPath, this)) {
     setObjectName("mainPanel");
+    // Broadcaster names head the grid's columns and standard values judge it: shown
+    // again when a dialog saved them.
+    connect(settings_, &SettingsCache::changed, this, [this] {
+        if (!isHidden()) refreshGrid();
+    });
 
     // Pages first, then the tabs that select them.
     offsetPage_ = new OffsetPage(this);
@@ -106,8 +114,7 @@ MainPanel::MainPanel(AppSession& session, QWidget* parent) : QWidget(parent), se
     levelChart_ = new LevelChartFeed(this);
     connect(otherPage_, &OtherPage::showLevelChart, this, &MainPanel::showLevelChart);
     otherPage_->setCsvNameSource([this] {
-        ReportSettings settings = ReportSettings::defaults();
-        SettingsFile(session_.settingsPath).readPrintData2(settings);
+        const ReportSettings& settings = settings_->settings();
         return FileDialogs::outputName(
             fromSj(SjView{settings.printData2.properName}), fromSj(SjView{settings.printData2.report}),
             QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), QStringLiteral("csv"));
@@ -237,9 +244,7 @@ void MainPanel::showRunMessage(const Sj& message, const RunRecord& record) {
 void MainPanel::openErrorLog() const { DesktopOpen::openOrSay(window(), pathText(session_.locations.errorLog())); }
 
 void MainPanel::fillGrid() {
-    ReportSettings settings;
-    SettingsFile(session_.settingsPath).readBroadcasterNames(settings);
-    model_->fill(session_.locations.worksheet(), currentBandTab_, settings.broadcasterNames);
+    model_->fill(session_.locations.worksheet(), currentBandTab_, settings_->settings().broadcasterNames);
     grid_->applyColumnWidths();
 }
 
@@ -249,8 +254,7 @@ void MainPanel::refreshGrid() {
 }
 
 void MainPanel::judge() {
-    ReportSettings settings;
-    SettingsFile(session_.settingsPath).readStandardValues(settings);
+    const ReportSettings& settings = settings_->settings();
     // The judgement looks at the level line of each whole place only, so the worksheet
     // the grid has just read is handed over with its other lines left empty: no copy
     // of the whole file on every band tab change.

@@ -23,6 +23,7 @@ class QTabWidget;
 namespace mireva::ui {
 
 class LevelChartFeed;
+class SettingsCache;
 class OffsetPage;
 class OtherPage;
 class RowPage;
@@ -41,10 +42,12 @@ enum class ReadingOutcome {
 class MainPanel : public QWidget {
     Q_OBJECT
 public:
-    MainPanel(AppSession& session, QWidget* parent = nullptr);
+    // `settings`: the program's reading of Mireva.ini (without one the panel keeps its own).
+    MainPanel(AppSession& session, QWidget* parent = nullptr, SettingsCache* settings = nullptr);
     ~MainPanel() override;
 
     AppSession& session() const { return session_; }
+    SettingsCache* settings() const { return settings_; }
 
     // The reading run of a site: the location table and the meter's data folder are
     // checked, read, and the new worksheet shown with its judgement. Every message of
@@ -144,6 +147,7 @@ private:
     void askReset();
 
     AppSession& session_;
+    SettingsCache* settings_;
     std::array<unsigned char, kChannelCount> channelWanted_{};
     int currentBandTab_ = 0;
     QString dataFolderPath_;

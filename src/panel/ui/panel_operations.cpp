@@ -13,7 +13,7 @@
 #include "panel/ui/worksheet_grid.h"
 #include "panel/ui/worksheet_grid_model.h"
 #include "panel/ui/worksheet_undo.h"
-#include "settings/settings_file.h"
+#include "settings/ui/settings_cache.h"
 #include "uikit/qt_path.h"
 
 namespace mireva::ui {
@@ -189,8 +189,7 @@ void PanelOperations::roundLevels() {
 void PanelOperations::writeCsv() {
     const QString path = panel_->otherPage()->csvPath();
     if (path.isEmpty()) return;
-    ReportSettings settings;
-    SettingsFile(panel_->session().settingsPath).readBroadcasterNames(settings);
+    const ReportSettings& settings = panel_->settings()->settings();
     EditOutcome outcome;
     {
         ProgressBox progress(panel_, text(panel_text::kWritingCsv));

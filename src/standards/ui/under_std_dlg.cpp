@@ -163,9 +163,7 @@ void CUnderStdDlg::saveCsv() {
                               name, QStringLiteral("csv"), FileKind::Output);
     if (chosen.isEmpty()) return;
     const std::filesystem::path path = toPath(chosen);
-    if (QFileInfo(chosen).isFile() &&
-        !MessageBoxes::ask(this, QStringLiteral("指定のファイルは既に存在します。\n上書きしますがよろしいでしょうか?")))
-        return;
+    if (!FileDialogs::confirmOverwrite(this, chosen)) return;
     std::string error;
     if (!replaceFileContent(path, judgementCsv(rows_), &error)) {
         MessageBoxes::error(this, QStringLiteral("保存できませんでした。\n") + QString::fromStdString(error));
