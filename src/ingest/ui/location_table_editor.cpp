@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,11 +24,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "uikit/cp932_field_validator.h"
 #include "uikit/file_dialogs.h"
 #include "uikit/message_boxes.h"
 #include "uikit/qt_text.h"
+#include "core/error_reason.h"
 #include "core/text.h"
 #include "ingest/meter_folder_scan.h"
 #include "ingest/ui/drop_edit.h"
@@ -176,7 +179,10 @@ CCreateFileDlg::CCreateFileDlg(QWidget* parent) : QDialog(parent) {
     top->addLayout(closingRow);
 
     connect(clear, &QPushButton::clicked, this, &CCreateFileDlg::clearAll);
-    connect(loadEdit_, &QLineEdit::textChanged, this, &CCreateFileDlg::loadFromField);
+    // textEdited comes just before textChanged for what the user typed or pasted.
+    connect(loadEdit_, &QLineEdit::textEdited, this, &CCreateFileDlg::fieldEdited);
+    connect(loadEdit_, &QLineEdit::textChanged, this, &CCreateFileDlg::fieldChanged);
+    loadEdit_->installEventFilter(this);
     connect(browse, &QPushButton::clicked, this, &CCreateFileDlg::browseForTable);
     connect(fromFolder, &QPushButton::clicked, this, &CCreateFileDlg::addFromFolder);
     connect(add, &QPushButton::clicked, this, &CCreateFileDlg::addRow);
@@ -204,6 +210,7 @@ std::vector<int> CCreateFileDlg::selectedRows() const {
 void CCreateFileDlg::clearAll() {
     model_->clear();
     unsaved_ = false;
+    loadText_.clear();
     single_->setChecked(true);
     date_->setDate(QDate::currentDate());
     loadEdit_->clear();
@@ -216,26 +223,88 @@ QString CCreateFileDlg::discardQuestion() {
     return QStringLiteral("一覧に保存していない行があります。\n一覧を空にしてファイルから読み出しますか？");
 }
 
-void CCreateFileDlg::loadFromField() {
-    // Rows added or changed since the list was loaded or saved would be lost with the
-    // first keystroke: ask first; No puts the field back as it was.
-    if (unsaved_ && model_->rowCount() > 0) {
-        if (!MessageBoxes::ask(this, discardQuestion())) {
-            const int grown = static_cast<int>(loadEdit_->text().size() - loadText_.size());
-            const int cursor = std::clamp(loadEdit_->cursorPosition() - grown, 0, static_cast<int>(loadText_.size()));
+QString CCreateFileDlg::notLoadedText(const QString& path, LocationTableFault fault, int errorNumber) {
+    QString reason;
+    switch (fault) {
+        case LocationTableFault::None:
+            return {};
+        case LocationTableFault::CannotOpen:
+            return QStringLiteral("測定場所管理表を開けません。\n%1\n%2")
+                .arg(QDir::toNativeSeparators(path), QString::fromStdString(errorReason(errorNumber)));
+        case LocationTableFault::NotAFile:
+            reason = QStringLiteral("ファイルではありません（フォルダなど）。");
+            break;
+        case LocationTableFault::Empty:
+            reason = QStringLiteral("ファイルが空です。");
+            break;
+        case LocationTableFault::Binary:
+            reason = QStringLiteral("文字以外のデータを含んでいます（テキストのCSVファイルではありません）。");
+            break;
+        case LocationTableFault::OtherHeader:
+            reason = QStringLiteral(
+                "1行目が測定場所管理表の見出し（NO,DATA_TYPE,DATE,FILE_TYPE,FILE_NAME,"
+                "PLACEMENT1,PLACEMENT2）ではありません。");
+            break;
+        case LocationTableFault::NoItem:
+            reason = QStringLiteral("NOが1～100000の行がありません。");
+            break;
+    }
+    return QStringLiteral("測定場所管理表ではないため読み出せません。\n%1\n%2")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+void CCreateFileDlg::fieldEdited() { typing_ = true; }
+
+void CCreateFileDlg::fieldChanged() {
+    // Typing stays quiet: a text on its way to a path names nothing, or names a file
+    // that is not a table yet ("list.csv" on the way to "list.csv2"). It loads as soon
+    // as it names a table other than the one the list came from. A drop, "参照" or the
+    // program setting the text is meant whole and says why a file cannot be loaded.
+    const bool typed = std::exchange(typing_, false);
+    const QString text = loadEdit_->text();
+    if (!(typed && text == loadText_)) loadPath(text, typed ? LoadTrigger::Typing : LoadTrigger::Whole);
+    fieldText_ = loadEdit_->text();
+}
+
+void CCreateFileDlg::loadFromField() { loadPath(loadEdit_->text(), LoadTrigger::Whole); }
+
+void CCreateFileDlg::loadPath(const QString& path, LoadTrigger trigger) {
+    if (path.isEmpty()) return;
+    LocationTableLoad load = loadLocationTableRows(toPath(path));
+    if (!load.ok()) {
+        // The list stays as it was.
+        if (trigger == LoadTrigger::Whole)
+            MessageBoxes::inform(this, notLoadedText(path, load.fault, load.errorNumber));
+        return;
+    }
+    // Rows added or changed since the list was loaded or saved would be lost: ask
+    // first; No keeps the list and takes the field's last change back.
+    if (unsaved_ && model_->rowCount() > 0 && !MessageBoxes::ask(this, discardQuestion())) {
+        if (loadEdit_->text() != fieldText_) {
+            const int grown = static_cast<int>(loadEdit_->text().size() - fieldText_.size());
+            const int cursor = std::clamp(loadEdit_->cursorPosition() - grown, 0, static_cast<int>(fieldText_.size()));
             const QSignalBlocker quiet(loadEdit_);
-            loadEdit_->setText(loadText_);
+            loadEdit_->setText(fieldText_);
             loadEdit_->setCursorPosition(cursor);
-            return;
         }
+        return;
     }
     unsaved_ = false;
-    loadText_ = loadEdit_->text();
-    model_->clear();
-    std::vector<LocationTableRow> rows;
-    const QString path = loadEdit_->text();
-    if (path.isEmpty() || !loadLocationTableRows(toPath(path), rows)) return;
-    model_->setRows(std::move(rows));
+    loadText_ = path;
+    model_->setRows(std::move(load.rows));
+}
+
+bool CCreateFileDlg::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in "ファイルから読み出し" reads the file named there and nothing else: it
+    // does not reach the dialog, whose default button "終了" would end it.
+    if (watched == loadEdit_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            loadFromField();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CCreateFileDlg::browseForTable() {
@@ -284,6 +353,10 @@ LocationTableRow CCreateFileDlg::rowFromForm() const {
 
 void CCreateFileDlg::addRow() {
     const QString name = fileName_->text();
+    if (name.isEmpty()) {
+        MessageBoxes::inform(this, QStringLiteral("ファイル名を入力してください。"));
+        return;
+    }
     if (!name.contains(QStringLiteral("csv")) && !name.contains(QStringLiteral("CSV"))) {
         MessageBoxes::inform(this, QStringLiteral("拡張子が集計対象外のため\n追加できません"));
         return;
