@@ -345,7 +345,7 @@ TEST_F(LocationTableEditor, AFileThatIsNotATableIsRefusedAndTheListStays) {
         dialogs.messages.clear();
         ASSERT_TRUE(edit->takeDroppedPath(path));
         EXPECT_EQ(dialogs.texts(), QStringList{expected}) << c.file;
-        EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
+        EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
         EXPECT_EQ(dialog.rows(), before) << c.file;
         // Chosen with "参照" (the same file again: read afresh, refused again).
         dialogs.messages.clear();

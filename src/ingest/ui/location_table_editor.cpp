@@ -274,7 +274,7 @@ void CCreateFileDlg::loadPath(const QString& path, LoadTrigger trigger) {
     if (!load.ok()) {
         // The list stays as it was.
         if (trigger == LoadTrigger::Whole)
-            MessageBoxes::inform(this, notLoadedText(path, load.fault, load.errorNumber));
+            MessageBoxes::show(this, notLoadedText(path, load.fault, load.errorNumber), MessageIcon::Warning);
         return;
     }
     // Rows added or changed since the list was loaded or saved would be lost: ask
