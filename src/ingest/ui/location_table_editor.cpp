@@ -241,9 +241,7 @@ QString CCreateFileDlg::notLoadedText(const QString& path, LocationTableFault fa
             reason = QStringLiteral("文字以外のデータを含んでいます（テキストのCSVファイルではありません）。");
             break;
         case LocationTableFault::OtherHeader:
-            reason = QStringLiteral(
-                "1行目が測定場所管理表の見出し（NO,DATA_TYPE,DATE,FILE_TYPE,FILE_NAME,"
-                "PLACEMENT1,PLACEMENT2）ではありません。");
+            reason = QStringLiteral("1行目が測定場所管理表の見出し（NO,DATA_TYPE,DATE,…）ではありません。");
             break;
         case LocationTableFault::NoItem:
             reason = QStringLiteral("NOが1～100000の行がありません。");
