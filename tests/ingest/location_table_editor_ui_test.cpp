@@ -330,7 +330,7 @@ TEST_F(LocationTableEditor, AFileThatIsNotATableIsRefusedAndTheListStays) {
         {"picture.csv", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
          QStringLiteral("文字以外のデータを含んでいます（テキストのCSVファイルではありません）。")},
         {"S0001.csv", "測定データ名,S\r\n13,地上デジタル,473.142857,61.5\r\n",
-         QStringLiteral("1行目が測定場所管理表の見出し（NO,DATA_TYPE,DATE,…）ではありません。")},
+         QStringLiteral("1行目が見出し「NO,DATA_TYPE,DATE,…」ではありません。")},
         {"numbers.csv", kHeader + "a,SINGLE\r\n0,MULTI\r\n", QStringLiteral("NOが1～100000の行がありません。")},
         {"empty.csv", "", QStringLiteral("ファイルが空です。")},
     };

@@ -241,7 +241,7 @@ QString CCreateFileDlg::notLoadedText(const QString& path, LocationTableFault fa
             reason = QStringLiteral("文字以外のデータを含んでいます（テキストのCSVファイルではありません）。");
             break;
         case LocationTableFault::OtherHeader:
-            reason = QStringLiteral("1行目が測定場所管理表の見出し（NO,DATA_TYPE,DATE,…）ではありません。");
+            reason = QStringLiteral("1行目が見出し「NO,DATA_TYPE,DATE,…」ではありません。");
             break;
         case LocationTableFault::NoItem:
             reason = QStringLiteral("NOが1～100000の行がありません。");
