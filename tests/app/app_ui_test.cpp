@@ -20,6 +20,7 @@
 #include "app/app_view.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
+#include "uikit/dialog_units.h"
 #include "ingest/ui/read_panel.h"
 #include "ingest/ui/read_wizard.h"
 #include "ingest/ui/wizard_pages.h"
@@ -33,7 +34,6 @@
 #include "support/scripted_dialogs.h"
 #include "support/test_support.h"
 #include "support/worksheet_fixture.h"
-#include "uikit/dialog_units.h"
 
 #include <QPushButton>
 #include <QTabBar>
