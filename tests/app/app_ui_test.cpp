@@ -20,7 +20,6 @@
 #include "app/app_view.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
-#include "uikit/dialog_units.h"
 #include "ingest/ui/read_panel.h"
 #include "ingest/ui/read_wizard.h"
 #include "ingest/ui/wizard_pages.h"
@@ -347,8 +346,8 @@ TEST(AboutDialog, ShowsTheVersionLinesWhole) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("バージョン情報"));
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_GE(dialog.width(), dluX(202));
-    EXPECT_GE(dialog.height(), dluY(70));
+    EXPECT_GE(dialog.width(), 303);   // 202 dialog units
+    EXPECT_GE(dialog.height(), 114);  // 70 dialog units
     QStringList texts;
     for (QLabel* l : dialog.findChildren<QLabel*>()) {
         if (l->text().isEmpty()) continue;  // the icon
