@@ -51,17 +51,26 @@ QIcon applicationIcon() {
 
 QString AboutDialog::versionLine() { return QStringLiteral("Mireva３, Version " MIREVA_VERSION); }
 
+QString AboutDialog::japaneseVersionLine() { return QStringLiteral("バージョン " MIREVA_VERSION); }
+
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("バージョン情報"));
-    setFixedSize(dluSize(202, 70));
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     auto* icon = new QLabel(this);
     icon->setPixmap(applicationIcon().pixmap(32, 32));
     row->addWidget(icon, 0, Qt::AlignTop);
+    // The caption is not shown everywhere (a desktop without window frames shows
+    // none): the dialog says in its own body what it is about.
+    auto* lines = new QVBoxLayout;
     auto* text = new QLabel(versionLine(), this);
     text->setObjectName("versionLine");
-    row->addWidget(text, 1);
+    lines->addWidget(text);
+    auto* japanese = new QLabel(japaneseVersionLine(), this);
+    japanese->setObjectName("japaneseVersionLine");
+    lines->addWidget(japanese);
+    lines->addStretch(1);
+    row->addLayout(lines, 1);
     layout->addLayout(row);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -70,6 +79,9 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(ok);
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    // The size of the dialog template, or more when a larger face needs it: no line
+    // is ever cut.
+    setFixedSize(dluSize(202, 70).expandedTo(layout->totalSizeHint()));
 }
 
 }  // namespace mireva::ui

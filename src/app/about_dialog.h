@@ -1,4 +1,4 @@
-// "バージョン情報": the program's icon, its name and version, and OK.
+// "バージョン情報": the program's icon, its name and version (also in Japanese), and OK.
 #pragma once
 
 #include <QDialog>
@@ -14,7 +14,8 @@ class AboutDialog : public QDialog {
 public:
     explicit AboutDialog(QWidget* parent = nullptr);
 
-    static QString versionLine();  // "Mireva３, Version " and the version
+    static QString versionLine();          // "Mireva３, Version " and the version
+    static QString japaneseVersionLine();  // "バージョン " and the version
 };
 
 }  // namespace mireva::ui

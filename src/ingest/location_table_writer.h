@@ -41,9 +41,36 @@ std::string_view locationTableHeader();
 // Blank lines are passed over.
 std::vector<LocationTableRow> parseLocationTableRows(std::string_view content);
 
-// Reads a table file for the editor. False (and no rows) when the path does not name
-// a readable regular file.
-bool loadLocationTableRows(const std::filesystem::path& path, std::vector<LocationTableRow>& rows);
+// Why a file cannot be taken as a location table.
+enum class LocationTableFault {
+    None,
+    CannotOpen,   // missing or unreadable: errorNumber says why
+    NotAFile,     // a folder, a device or a pipe
+    Empty,        // not one byte
+    Binary,       // a NUL or another control byte no text file holds
+    OtherHeader,  // line 1 is not the table's header: its first field is not NO
+    NoItem,       // lines after the header, none of them with a NO from 1 to 100000
+};
+
+// Whether file content reads as a location table. Line 1 must be the table's header:
+// its first field, blanks and a pair of double quotes around it left aside, is "NO" in
+// any letter case (hand-made tables may name the other columns differently; a UTF-8
+// byte order mark before it is passed over). A table of the header alone is an empty
+// table. Otherwise at least one line after it must start with a NO the reading run
+// can use (1 to 100000, read as the run reads it).
+LocationTableFault checkLocationTableContent(std::string_view content);
+
+struct LocationTableLoad {
+    LocationTableFault fault = LocationTableFault::None;
+    int errorNumber = 0;  // the errno value of CannotOpen
+    std::vector<LocationTableRow> rows;
+
+    bool ok() const { return fault == LocationTableFault::None; }
+};
+
+// Reads a table file for the editor: the rows when the path names a regular file that
+// is a location table, otherwise the fault and no rows.
+LocationTableLoad loadLocationTableRows(const std::filesystem::path& path);
 
 // The file form of the rows: the header, then per row its position + 1 as NO and the
 // six other texts, joined with commas; every line ends in CR LF.

@@ -175,9 +175,14 @@ MeterFolderScan scanMeterFolder(const fs::path& chosen) {
 
 std::vector<LocationTableRow> rowsNotYetListed(const std::vector<LocationTableRow>& existing,
                                                const std::vector<LocationTableRow>& scanned) {
+    // The reading run finds a folder or file on the card whatever the letter case of
+    // its name in the table, so "M0008.CSV" and "M0008.csv" in one folder name one
+    // file. DATA_TYPE and FILE_TYPE stay exact: a row the run passes over ("single")
+    // does not stand for the file.
     using Key = std::tuple<std::string, std::string, std::string, std::string>;
-    auto keyOf = [](const LocationTableRow& r) {
-        return Key(r[kColDataType], r[kColDate], r[kColFileType], r[kColFileName]);
+    auto folded = [](const std::string& field) { return asciiUpper(fromCp932(SjView{field})); };
+    auto keyOf = [&](const LocationTableRow& r) {
+        return Key(r[kColDataType], folded(r[kColDate]), r[kColFileType], folded(r[kColFileName]));
     };
     std::set<Key> listed;
     for (const LocationTableRow& r : existing) listed.insert(keyOf(r));

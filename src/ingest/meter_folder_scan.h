@@ -33,8 +33,10 @@ struct MeterFolderScan {
 // folder. Folders that cannot be read are passed over.
 MeterFolderScan scanMeterFolder(const std::filesystem::path& folder);
 
-// The scanned rows that `existing` does not already hold (same DATA_TYPE, DATE,
-// FILE_TYPE and FILE_NAME, byte for byte), numbered on from existing.size() + 1.
+// The scanned rows that `existing` (or an earlier scanned row) does not already hold:
+// same DATA_TYPE and FILE_TYPE byte for byte, same DATE and FILE_NAME up to ASCII
+// letter case, as the reading run finds them on the card. Numbered on from
+// existing.size() + 1.
 std::vector<LocationTableRow> rowsNotYetListed(const std::vector<LocationTableRow>& existing,
                                                const std::vector<LocationTableRow>& scanned);
 

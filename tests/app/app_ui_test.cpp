@@ -488,15 +488,28 @@ TEST(MainWindow, GrowsToTheMainPanelOnCommonScreens) {
     }
 }
 
-TEST(AboutDialog, ShowsTheVersionLine) {
+// The version is said in the dialog itself, in English and in Japanese, each line whole
+// inside the dialog, which keeps at least the size of its template (202 × 70 units).
+TEST(AboutDialog, ShowsTheVersionLinesWhole) {
     AboutDialog dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("バージョン情報"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_GE(dialog.width(), 303);   // 202 dialog units
+    EXPECT_GE(dialog.height(), 114);  // 70 dialog units
     QStringList texts;
-    for (QLabel* l : dialog.findChildren<QLabel*>()) texts << l->text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Mireva３, Version " MIREVA_VERSION)));
+    for (QLabel* l : dialog.findChildren<QLabel*>()) {
+        if (l->text().isEmpty()) continue;  // the icon
+        texts << l->text();
+        EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+        EXPECT_GE(l->height(), l->fontMetrics().height()) << l->text().toStdString();
+        const QRect inDialog(l->mapTo(&dialog, QPoint(0, 0)), l->size());
+        EXPECT_TRUE(dialog.rect().contains(inDialog)) << l->text().toStdString();
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Mireva３, Version " MIREVA_VERSION),
+                                  QStringLiteral("バージョン " MIREVA_VERSION)}));
     QPushButton* ok = dialog.findChild<QPushButton*>();
     ASSERT_NE(ok, nullptr);
-    dialog.show();
     ok->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }

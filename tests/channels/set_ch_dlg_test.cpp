@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "uikit/qt_text.h"
 #include "channels/preset_lines.h"
@@ -331,29 +332,126 @@ TEST_F(SetChDlgTest, OkWhoseNamesCannotBeWrittenSaysSoAndStaysOpen) {
     EXPECT_EQ(dlg.page(0)->nameEdit(0)->text(), QStringLiteral("typed"));
 }
 
-TEST_F(SetChDlgTest, CloseBoxEscAndEnterStoreNothing) {
+// Esc and the close box leave without storing. With nothing changed they close at
+// once; after a change they ask, and No keeps the dialog open as it was.
+TEST_F(SetChDlgTest, EscAndTheCloseBoxAskBeforeDroppingChanges) {
     BroadcasterNames names;
     names[3] = "kept";
     writeNames(names);
     const std::string settingsBefore = readFile(session.settingsPath);
 
+    enum class Way { EscOnTheDialog, EscInANameEdit, CloseBox };
+    const auto close = [](CSetChDlg& dlg, Way way) {
+        if (way == Way::EscOnTheDialog) QTest::keyClick(&dlg, Qt::Key_Escape);
+        if (way == Way::EscInANameEdit) QTest::keyClick(dlg.page(0)->nameEdit(3), Qt::Key_Escape);
+        if (way == Way::CloseBox) dlg.close();
+    };
+    struct Change {
+        const char* what;
+        std::function<void(CSetChDlg&)> make;
+        bool changed;
+    };
+    const Change changes[] = {
+        {"nothing", [](CSetChDlg&) {}, false},
+        {"a channel box", [](CSetChDlg& d) { d.channelBox(3)->setChecked(true); }, true},
+        {"a select-all box", [](CSetChDlg& d) { d.selectAllBox(5)->setChecked(true); }, true},
+        {"a name", [](CSetChDlg& d) { d.page(0)->nameEdit(3)->setText("changed"); }, true},
+        {"a switch", [](CSetChDlg& d) { d.cnBox()->setChecked(true); }, true},
+        {"a preset loaded", [](CSetChDlg& d) { d.showState({}); }, true},
+        {"changed and changed back",
+         [](CSetChDlg& d) {
+             d.berBox()->setChecked(true);
+             d.page(0)->nameEdit(3)->setText("other");
+             d.berBox()->setChecked(false);
+             d.page(0)->nameEdit(3)->setText("kept");
+         },
+         false},
+    };
+    for (Way way : {Way::EscOnTheDialog, Way::EscInANameEdit, Way::CloseBox}) {
+        for (const Change& c : changes) {
+            const std::string what = std::string(c.what) + " / way " + std::to_string(static_cast<int>(way));
+            CSetChDlg dlg(session);
+            dlg.show();
+            c.make(dlg);
+            EXPECT_EQ(dlg.changed(), c.changed) << what;
+            dialogs.messages.clear();
+            if (c.changed) {
+                dialogs.answers = {MessageAnswer::No};
+                close(dlg, way);
+                ASSERT_EQ(dialogs.texts(), QStringList{QStringLiteral("変更を保存せずに閉じますか？")}) << what;
+                EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::YesNo);
+                EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Question);
+                EXPECT_TRUE(dlg.isVisible()) << what;
+                EXPECT_TRUE(dlg.changed()) << what;
+                dialogs.messages.clear();
+                dialogs.answers = {MessageAnswer::Yes};
+            }
+            close(dlg, way);
+            EXPECT_EQ(dialogs.messages.size(), c.changed ? 1u : 0u) << what;
+            EXPECT_FALSE(dlg.isVisible()) << what;
+            EXPECT_EQ(dlg.result(), QDialog::Rejected) << what;
+            EXPECT_EQ(session.summary.current, AggregationSummary{}) << what;
+            EXPECT_EQ(readFile(session.settingsPath), settingsBefore) << what;
+        }
+    }
+}
+
+TEST_F(SetChDlgTest, EnterNeitherConfirmsNorCloses) {
     CSetChDlg dlg(session);
     dlg.show();
     dlg.channelBox(3)->setChecked(true);
-    dlg.page(0)->nameEdit(3)->setText("changed");
-    dlg.cnBox()->setChecked(true);
-
-    QTest::keyClick(&dlg, Qt::Key_Escape);
     QTest::keyClick(dlg.page(0)->nameEdit(3), Qt::Key_Return);
     QTest::keyClick(dlg.okButton(), Qt::Key_Enter);
+    QTest::keyClick(&dlg, Qt::Key_Enter);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(session.summary.current, AggregationSummary{});
+    EXPECT_TRUE(dialogs.messages.empty());
+}
 
-    dlg.close();
-    EXPECT_FALSE(dlg.isVisible());
-    EXPECT_EQ(dlg.result(), QDialog::Rejected);
-    EXPECT_EQ(session.summary.current, AggregationSummary{});
-    EXPECT_EQ(readFile(session.settingsPath), settingsBefore);
+// Every name edit of every page shows ten full-width characters whole, beside its
+// check box and inside its group box, and the dialog still fits a 1366 × 768 screen
+// with the window's frame around it.
+TEST_F(SetChDlgTest, NameEditsShowTenFullWidthCharacters) {
+    CSetChDlg dlg(session);
+    dlg.show();
+    EXPECT_LE(dlg.frameGeometry().width(), 1366 - 16);
+    EXPECT_LE(dlg.frameGeometry().height(), 768 - 48);
+    const QString ten = QStringLiteral("テレビ東京ＮＨＫ総合");
+    ASSERT_EQ(ten.size(), 10);
+    const ChannelCatalog& catalog = ChannelCatalog::instance();
+    for (int tab = 0; tab < CSetChDlg::kPageCount; ++tab) {
+        dlg.tabs()->setCurrentIndex(tab);
+        ChannelPage* page = dlg.page(tab);
+        EXPECT_LE(page->x() + page->width(), dlg.tabs()->width()) << tab;
+        for (int g = 0; g < kBandGroupCount; ++g) {
+            if (!page->owns(g)) continue;
+            const QRect box = page->groupBox(g)->geometry();
+            for (int c = catalog.group(g).first; c < catalog.group(g).first + catalog.group(g).count; ++c) {
+                BroadcasterNameEdit* edit = page->nameEdit(c);
+                edit->setText(ten);
+                // The cursor's place at either end of the text, as painted: had the text
+                // to scroll, the two would lie less than the text's width apart.
+                const auto cursorX = [&](int position) {
+                    edit->setCursorPosition(position);
+                    edit->grab();
+                    return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+                };
+                const int start = cursorX(0), end = cursorX(10);
+                ASSERT_GE(end - start, edit->fontMetrics().horizontalAdvance(ten)) << "channel " << c;
+                ASSERT_LT(end, edit->width()) << "channel " << c;
+                EXPECT_TRUE(box.contains(edit->geometry())) << "channel " << c;
+                EXPECT_LT(dlg.channelBox(c)->geometry().right(), edit->x()) << "channel " << c;
+                const int right = c + page->pageLayout().perColumn;  // the same row of the next column
+                if (right < catalog.group(g).first + catalog.group(g).count) {
+                    EXPECT_LT(edit->geometry().right(), dlg.channelBox(right)->x()) << "channel " << c;
+                }
+            }
+        }
+        // The page shows its right end: the last column's edits lie inside the page.
+        for (QWidget* w : page->content()->findChildren<BroadcasterNameEdit*>())
+            EXPECT_LE(w->geometry().right(), page->width() - (page->scrollBar() ? page->scrollBar()->width() : 0))
+                << tab;
+    }
 }
 
 TEST_F(SetChDlgTest, NameEditsRefuseAThirteenthCharacterAndCommas) {

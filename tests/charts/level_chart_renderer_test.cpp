@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "charts/ui/level_chart_image.h"
 #include "charts/ui/level_chart_renderer.h"
 #include "support/test_support.h"
@@ -102,6 +105,159 @@ TEST(LevelChartRenderer, WritingIntoAMissingFolderFails) {
     std::string error;
     EXPECT_FALSE(writeLevelChart(threeBars(), dir / "file" / "c.png", ChartImageFormat::Png, &error));
     EXPECT_FALSE(error.empty());
+}
+
+// The levels of every channel of a band tab, made up from the channel index.
+struct TabLevels {
+    std::vector<std::string> texts;
+    std::vector<ChannelLevel> levels;
+};
+TabLevels tabLevels(int tab, const std::function<std::string(int)>& level) {
+    TabLevels t;
+    const ChannelCatalog& catalog = ChannelCatalog::instance();
+    for (int c = 0; c < kChannelCount; ++c)
+        if (catalog.channel(c).tab == tab + 1) t.texts.push_back(level(c));
+    size_t i = 0;
+    for (int c = 0; c < kChannelCount; ++c)
+        if (catalog.channel(c).tab == tab + 1) t.levels.push_back({c, t.texts[i++]});
+    return t;
+}
+
+// Pixels of a box that belong to a green text: greenish, but not the standard line's
+// own colour, which the line (drawn without antialiasing) has exactly.
+int greenTextPixels(const QImage& image, const QRectF& box) {
+    const QColor line = toQColor(kStandardLineColour);
+    int n = 0;
+    const QRect r = box.toAlignedRect().intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c != line && c.green() > c.red() + 30 && c.green() > c.blue() + 30) ++n;
+        }
+    return n;
+}
+
+// With several standard lines each value stands in its own row above the level texts:
+// never over a bar or a level text, whatever the levels next to the line.
+TEST(LevelChartRenderer, StandardValuesOfSeveralLinesCoverNoBarAndNoLevelText) {
+    StandardValues s;
+    s.fill("0.0");
+    s[kStdLte] = "60";
+    s[kStdPilot] = "52.5";
+    s[kStdBsCs] = "50";
+    s[kStdBsLCsL] = "45";
+    s[kStdJcsat3a] = "48";
+    s[kStdJcsat3aH] = "55";
+    struct Case {
+        const char* what;
+        int tab;
+        std::function<std::string(int)> level;
+        QStringList labels;
+    };
+    // Levels just under each line put their texts where a label at the line's start stood.
+    const Case cases[] = {
+        {"LTE and PILOT, levels at the lines",
+         9,
+         [](int c) { return standardKeyOfChannel(c) == kStdLte ? std::string("57.9") : std::string("51.1"); },
+         {QStringLiteral("基準値 60"), QStringLiteral("基準値 52.5")}},
+        {"LTE and PILOT, levels over the lines",
+         9,
+         [](int c) { return std::to_string(61 + c % 7) + ".2"; },
+         {QStringLiteral("基準値 60"), QStringLiteral("基準値 52.5")}},
+        {"BS and CS, right- and left-hand",
+         1,
+         [](int c) { return std::to_string(44 + (c * 7) % 20) + ".5"; },
+         {QStringLiteral("基準値 50"), QStringLiteral("基準値 45")}},
+        {"JCSAT-3A, bounds at the lines",
+         4,
+         [](int c) { return c % 2 ? std::string(">55") : std::string("<48"); },
+         {QStringLiteral("基準値 55"), QStringLiteral("基準値 48")}},  // horizontal, then vertical
+    };
+    for (const Case& c : cases) {
+        const TabLevels levels = tabLevels(c.tab, c.level);
+        const LevelChartModel model = buildLevelChart(3, cp("居間"), c.tab, levels.levels, s, {});
+        ASSERT_EQ(model.standards.size(), 2u) << c.what;
+        const QImage image = levelChartImage(model);
+        const QRectF area(QPointF(0, 0), QSizeF(image.size()));
+        const LevelChartLayout layout = levelChartLayout(area, model);
+        ASSERT_EQ(layout.standardLabels.size(), 2u) << c.what;
+        ASSERT_EQ(layout.values.size(), model.bars.size());
+        QStringList texts;
+        for (size_t i = 0; i < layout.standardLabels.size(); ++i) {
+            const LevelChartLayout::StandardLabel& label = layout.standardLabels[i];
+            texts << label.text;
+            // Over the first bar of its line, above every level text and bar, and drawn.
+            EXPECT_NEAR(label.box.left(), layout.slotLeft(model.standards[i].firstBar), 4) << c.what;
+            EXPECT_TRUE(area.contains(label.box)) << c.what;
+            for (size_t b = 0; b < model.bars.size(); ++b) {
+                EXPECT_FALSE(label.box.intersects(layout.values[b])) << c.what << " bar " << b;
+                EXPECT_FALSE(label.box.intersects(layout.bars[b])) << c.what << " bar " << b;
+            }
+            EXPECT_GT(greenTextPixels(image, label.box), 10) << c.what;
+        }
+        EXPECT_FALSE(layout.standardLabels[0].box.intersects(layout.standardLabels[1].box)) << c.what;
+        EXPECT_EQ(texts, c.labels) << c.what;
+        // No green text over a level text in the picture.
+        for (size_t b = 0; b < model.bars.size(); ++b)
+            EXPECT_EQ(greenTextPixels(image, layout.values[b]), 0) << c.what << " bar " << b;
+    }
+}
+
+// A line over one narrow bar shows its value alone, cut short rather than run into the
+// next line's value.
+TEST(LevelChartRenderer, AStandardValueTooWideForItsBarsIsShortened) {
+    StandardValues s;
+    s.fill("0.0");
+    s[kStdLte] = "60.25";
+    s[kStdPilot] = "52.5";
+    const ChannelCatalog& catalog = ChannelCatalog::instance();
+    std::vector<ChannelLevel> levels = {{catalog.group(15).first, "61.0"}, {catalog.group(18).first, "50.0"}};
+    std::sort(levels.begin(), levels.end(), [](auto& a, auto& b) { return a.channel < b.channel; });  // worksheet order
+    const LevelChartModel model = buildLevelChart(1, "P", 9, levels, s, {});
+    ASSERT_EQ(model.standards.size(), 2u);
+    for (double width : {640.0, 150.0}) {
+        const LevelChartLayout layout = levelChartLayout(QRectF(0, 0, width, 480), model);
+        ASSERT_EQ(layout.standardLabels.size(), 2u);
+        EXPECT_LE(layout.standardLabels[0].box.right(), layout.standardLabels[1].box.left()) << width;
+        if (width < 200) {
+            EXPECT_FALSE(layout.standardLabels[0].text.startsWith(QStringLiteral("基準値"))) << width;
+        }
+    }
+}
+
+// An empty chart says so under its title, with no axis, grid or legend to read.
+TEST(LevelChartRenderer, AnEmptyChartSaysSoWithoutAnAxis) {
+    StandardValues s;
+    s.fill("60");
+    const LevelChartModel model = buildLevelChart(3, cp("居間"), 0, {}, s, {});
+    ASSERT_TRUE(model.empty());
+    const QImage image = levelChartImage(model);
+    const QColor grid(220, 220, 220);
+    // Where the dark pixels lie: the title at the top left, the text in the middle; and
+    // no row holds a grid line.
+    int longestGridRun = 0, elsewhere = 0, inTitle = 0, inMiddle = 0;
+    const int titleBottom = 30;
+    for (int y = 0; y < image.height(); ++y) {
+        int gridPixels = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c == grid) ++gridPixels;
+            if (c.lightness() >= 128) continue;
+            if (y < titleBottom && x < image.width() / 2)
+                ++inTitle;
+            else if (std::abs(y - image.height() / 2) < 40 && x > 150)
+                ++inMiddle;
+            else
+                ++elsewhere;  // an axis line, its numbers or unit, a legend
+        }
+        longestGridRun = std::max(longestGridRun, gridPixels);
+    }
+    EXPECT_LT(longestGridRun, 20);
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_GT(inTitle, 0);
+    EXPECT_GT(inMiddle, 0);
+    const LevelChartModel none;  // the window before any place was chosen
+    EXPECT_FALSE(levelChartImage(none).isNull());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The chart window: "画像を保存" as PNG or SVG through the file dialog seam, its
 // failures, and "印刷" through the print dialog.
+#include <QFileInfo>
 #include <QImage>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -36,7 +37,7 @@ TEST(LevelChartWindow, SavesPngOrSvgByTheChosenName) {
     for (int i = 0; i < 4; ++i) window.saveButton()->click();
     ASSERT_EQ(dialogs.fileRequests.size(), 4u);
     EXPECT_EQ(dialogs.fileRequests[0].kind, FileDialogRequest::Kind::SaveFile);
-    EXPECT_EQ(dialogs.fileRequests[0].initial, QStringLiteral("0003_UHF.png"));
+    EXPECT_EQ(QFileInfo(dialogs.fileRequests[0].initial).fileName(), QStringLiteral("2F201号室_地デジ.png"));
     EXPECT_TRUE(dialogs.fileRequests[0].filter.contains(QStringLiteral("*.svg")));
     EXPECT_TRUE(dialogs.messages.empty());
 
@@ -47,6 +48,38 @@ TEST(LevelChartWindow, SavesPngOrSvgByTheChosenName) {
     // A name without an extension becomes a PNG file.
     EXPECT_TRUE(png.load(q(dir / "c.png"), "PNG"));
     EXPECT_FALSE(std::filesystem::exists(dir / "c"));
+}
+
+// The name offered by "画像を保存": the place and the band tab, as a file name can hold them.
+TEST(LevelChartWindow, TheOfferedNameIsThePlaceAndTheTab) {
+    StandardValues s;
+    s.fill("0.0");
+    struct Case {
+        const char* what;
+        std::string place;  // code page 932
+        int tab;
+        QString name;
+    };
+    const std::string longPlace =
+        cp(std::string(200, 'x') + "居間居間居間居間居間居間居間居間居間居間居間居間居間居間居間");
+    const Case cases[] = {
+        {"a plain name", cp("居間"), 0, QStringLiteral("居間_地デジ.png")},
+        {"the tab's own middle dot", cp("1F101"), 1, QStringLiteral("1F101_BS・CS.png")},
+        {"characters no file name holds", cp("1F/2F:A*B?\"<C>|D\\E"), 2, QStringLiteral("1F_2F_A_B___C__D_E_CATV.png")},
+        {"a control character and blanks around", cp(" 屋上\tA "), 3, QStringLiteral("屋上_A_CATV上り.png")},
+        {"a character whose second byte is a backslash", cp("表示ソ"), 9, QStringLiteral("表示ソ_LTE・PILOT.png")},
+        {"no name", "", 0, QStringLiteral("0003_地デジ.png")},
+        {"blanks only", "   ", 0, QStringLiteral("0003_地デジ.png")},
+    };
+    for (const Case& c : cases) {
+        const LevelChartModel model = buildLevelChart(3, c.place, c.tab, {}, s, {});
+        EXPECT_EQ(levelChartDefaultFileName(model, QStringLiteral("png")), c.name) << c.what;
+    }
+    // A long hand-made name is cut to keep the name within 255 bytes.
+    const QString cut = levelChartDefaultFileName(buildLevelChart(3, longPlace, 0, {}, s, {}), QStringLiteral("svg"));
+    EXPECT_LE(cut.toUtf8().size(), 255);
+    EXPECT_GT(cut.toUtf8().size(), 250);
+    EXPECT_EQ(cut, QString(200, QLatin1Char('x')) + QStringLiteral("居間居間居間居間居間居間居_地デジ.svg"));
 }
 
 TEST(LevelChartWindow, SaveFailureIsToldAndAnEmptyChartOffersNothing) {

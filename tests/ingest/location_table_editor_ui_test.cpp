@@ -159,14 +159,20 @@ TEST_F(LocationTableEditor, AddTakesTheFormAndChecksTheFileName) {
     struct Case {
         const char* name;
         bool accepted;
+        QString message;
     };
-    const Case cases[] = {{"data.CSV.bak", true}, {"csvfile", true}, {"", false}, {"x.png", false}, {"x.Csv", false}};
+    // An empty name is missing, not of the wrong kind: the message of "編集" says so.
+    const Case cases[] = {{"data.CSV.bak", true, {}},
+                          {"csvfile", true, {}},
+                          {"", false, kNameMissing},
+                          {"x.png", false, kAddRefused},
+                          {"x.Csv", false, kAddRefused}};
     for (const Case& c : cases) {
         dialogs.messages.clear();
         size_t before = dialog.rows().size();
         add(QString::fromUtf8(c.name));
         EXPECT_EQ(dialog.rows().size(), before + (c.accepted ? 1 : 0)) << c.name;
-        EXPECT_EQ(dialogs.texts(), c.accepted ? QStringList{} : QStringList{kAddRefused}) << c.name;
+        EXPECT_EQ(dialogs.texts(), c.accepted ? QStringList{} : QStringList{c.message}) << c.name;
         if (!c.accepted) {
             EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning) << c.name;
         }
@@ -190,72 +196,180 @@ TEST_F(LocationTableEditor, LoadShowsNoAsWrittenAndSaveRenumbers) {
     EXPECT_TRUE(dialogs.messages.empty());  // a new file: no overwrite question
 }
 
-TEST_F(LocationTableEditor, TypingTheLoadPathEmptiesTheListUntilItNamesAReadableFile) {
+// Typing keeps the list until the text names a table: the texts on the way, a
+// folder, a missing file and a file that is not a table pass in silence.
+TEST_F(LocationTableEditor, TypingTheLoadPathKeepsTheListUntilItNamesATable) {
     add("kept.csv");
     test::writeFile(dir / "t.csv", kHeader + "1,SINGLE,20130405,CSV,a.csv,1F,101\r\n");
+    test::writeFile(dir / "t.csv.png", std::string("\x89PNG\r\n\x1A\n\0\0", 10));
     QLineEdit* edit = child<QLineEdit>("loadEdit");
     const QString path = qpath(dir / "t.csv");
-    const QString prefix = qpath(dir.path()) + "/";
-    edit->setText(prefix);  // the folder itself: not a table
-    EXPECT_TRUE(dialog.rows().empty());
-    int added = 1;  // "kept.csv"
-    for (qsizetype i = prefix.size(); i < path.size() - 1; ++i) {
-        QTest::keyClicks(edit, path.mid(i, 1));
-        EXPECT_TRUE(dialog.rows().empty()) << edit->text().toStdString();
-        add("typed.csv");  // whatever the list held goes at the next keystroke, once confirmed
-        ++added;
-    }
-    QTest::keyClicks(edit, path.right(1));
-    // The text now names the table: it is loaded.
+    edit->setFocus();
+    QTest::keyClicks(edit, qpath(dir.path()) + "/t.cs");
+    EXPECT_EQ(column(kColFileName), std::vector<std::string>{"kept.csv"});
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // The last character makes it name the table: the unsaved row is asked for (Yes).
+    QTest::keyClicks(edit, "v");
     ASSERT_EQ(edit->text(), path);
     EXPECT_EQ(column(kColFileName), std::vector<std::string>{"a.csv"});
-    // Each added row was unsaved: each next keystroke asked (answered Yes).
-    EXPECT_EQ(dialogs.texts(), QStringList(added, CCreateFileDlg::discardQuestion()));
+    EXPECT_EQ(dialogs.texts(), QStringList{CCreateFileDlg::discardQuestion()});
+
+    // On past it to a picture, and back: the list stays, nothing is asked or told.
     dialogs.messages.clear();
-    // A list as loaded goes without a question.
-    QTest::keyClicks(edit, "x");
-    EXPECT_TRUE(dialog.rows().empty());
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    EXPECT_EQ(dialog.rows().size(), 1u);
+    add("b.csv");
+    QTest::keyClicks(edit, ".png");
+    for (int i = 0; i < 4; ++i) QTest::keyClick(edit, Qt::Key_Backspace);
+    ASSERT_EQ(edit->text(), path);
+    EXPECT_EQ(column(kColFileName), (std::vector<std::string>{"a.csv", "b.csv"}));
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // A pasted path is typed too.
+    edit->selectAll();
+    edit->insert(qpath(dir / "t.csv.png"));
+    EXPECT_EQ(column(kColFileName), (std::vector<std::string>{"a.csv", "b.csv"}));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-// The first keystroke that would empty a list holding unsaved rows asks; No puts the
-// field back as it was and keeps the rows; a saved list is emptied without a question.
-TEST_F(LocationTableEditor, AChangeOfTheLoadFieldAsksBeforeDiscardingUnsavedRows) {
+// A table that would replace a list with unsaved rows is asked for; No keeps the rows
+// and takes the field's last change back. A list as loaded or saved goes without a
+// question.
+TEST_F(LocationTableEditor, ALoadOverUnsavedRowsAsksFirst) {
     loadTable("1,SINGLE,20130405,CSV,a.csv,1F,101\r\n");
-    QLineEdit* edit = child<QLineEdit>("loadEdit");
+    test::writeFile(dir / "other.csv", kHeader + "1,SINGLE,20130405,CSV,o.csv,1F,101\r\n");
+    auto* edit = child<DropEdit>("loadEdit");
     const QString loaded = edit->text();
+    const QString other = qpath(dir / "other.csv");
     add("b.csv", "2F");
     ASSERT_EQ(dialog.rows().size(), 2u);
 
-    dialogs.answers = {MessageAnswer::No};
+    // Typed: the keystroke that makes the text name a table is taken back.
     edit->setFocus();
-    edit->setCursorPosition(3);
-    QTest::keyClicks(edit, "z");
+    edit->selectAll();
+    QTest::keyClicks(edit, other.chopped(1));
+    EXPECT_TRUE(dialogs.messages.empty());
+    dialogs.answers = {MessageAnswer::No};
+    QTest::keyClicks(edit, other.right(1));
     EXPECT_EQ(dialogs.texts(), QStringList{CCreateFileDlg::discardQuestion()});
     EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(edit->text(), loaded);
-    EXPECT_EQ(edit->cursorPosition(), 3);
+    EXPECT_EQ(edit->text(), other.chopped(1));
+    EXPECT_EQ(edit->cursorPosition(), other.size() - 1);
     EXPECT_EQ(column(kColFileName), (std::vector<std::string>{"a.csv", "b.csv"}));
 
-    // Deleting and editing count as unsaved changes too; a drop asks as typing does.
+    // Deleting counts as an unsaved change too; a drop asks as typing does, and No
+    // puts the field back as it was before the drop.
     dialogs.messages.clear();
+    edit->setText(loaded);
+    EXPECT_EQ(dialogs.texts(), QStringList{CCreateFileDlg::discardQuestion()});  // answered Yes: read afresh
+    EXPECT_EQ(column(kColFileName), std::vector<std::string>{"a.csv"});
+    add("b.csv");
     select({0});
     press("deleteButton");
+    dialogs.messages.clear();
     dialogs.answers = {MessageAnswer::No};
-    edit->setText(qpath(dir / "other.csv"));
+    ASSERT_TRUE(edit->takeDroppedPath(other));
     EXPECT_EQ(dialogs.texts(), QStringList{CCreateFileDlg::discardQuestion()});
     EXPECT_EQ(edit->text(), loaded);
     EXPECT_EQ(column(kColFileName), std::vector<std::string>{"b.csv"});
 
-    // Saved: nothing is lost, the list goes at once.
+    // Saved: nothing is lost, the table is read at once.
     dialogs.messages.clear();
     dialogs.paths = {qpath(dir / "saved.csv")};
     ASSERT_TRUE(dialog.saveTable());
-    QTest::keyClicks(edit, "z");
+    ASSERT_TRUE(edit->takeDroppedPath(other));
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_TRUE(dialog.rows().empty());
+    EXPECT_EQ(column(kColFileName), std::vector<std::string>{"o.csv"});
+}
+
+// Enter reads the file named in the field, the one already shown afresh, and never
+// ends the dialog; a file it cannot read is told and the list stays.
+TEST_F(LocationTableEditor, EnterInTheLoadFieldLoadsAndDoesNothingElse) {
+    loadTable("1,SINGLE,20130405,CSV,a.csv,1F,101\r\n");
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QLineEdit* edit = child<QLineEdit>("loadEdit");
+    edit->setFocus();
+    test::writeFile(dir / "loaded.csv", kHeader + "1,MULTI,20130405,CSV,changed.csv,1F,101\r\n");
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(edit, key);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(column(kColFileName), std::vector<std::string>{"changed.csv"});
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join("|").toStdString();
+    }
+
+    edit->selectAll();
+    QTest::keyClicks(edit, qpath(dir / "missing.csv"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("測定場所管理表を開けません。\n") + qpath(dir / "missing.csv") +
+                          QStringLiteral("\nファイルまたはフォルダが見つかりません。")});
+    EXPECT_EQ(column(kColFileName), std::vector<std::string>{"changed.csv"});
+
+    // An empty field: nothing to read.
+    dialogs.messages.clear();
+    edit->clear();
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(dialog.rows().size(), 1u);
+}
+
+// A file that is not a location table is refused, named with the reason, whether it
+// is dropped, chosen with "参照" or typed and confirmed with Enter; the list stays.
+TEST_F(LocationTableEditor, AFileThatIsNotATableIsRefusedAndTheListStays) {
+    loadTable("1,SINGLE,20130405,CSV,a.csv,1F,101\r\n");
+    const std::vector<LocationTableRow> before = dialog.rows();
+    const QString notATable = QStringLiteral("測定場所管理表ではないため読み出せません。\n");
+    struct Case {
+        const char* file;
+        std::string content;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"picture.csv", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
+         QStringLiteral("文字以外のデータを含んでいます（テキストのCSVファイルではありません）。")},
+        {"S0001.csv", "測定データ名,S\r\n13,地上デジタル,473.142857,61.5\r\n",
+         QStringLiteral("1行目が見出し「NO,DATA_TYPE,DATE,…」ではありません。")},
+        {"numbers.csv", kHeader + "a,SINGLE\r\n0,MULTI\r\n", QStringLiteral("NOが1～100000の行がありません。")},
+        {"empty.csv", "", QStringLiteral("ファイルが空です。")},
+    };
+    auto* edit = child<DropEdit>("loadEdit");
+    dialog.show();
+    for (const Case& c : cases) {
+        test::writeFile(dir / c.file, c.content);
+        const QString path = qpath(dir / c.file);
+        const QString expected = notATable + path + "\n" + c.reason;
+        // Dropped.
+        dialogs.messages.clear();
+        ASSERT_TRUE(edit->takeDroppedPath(path));
+        EXPECT_EQ(dialogs.texts(), QStringList{expected}) << c.file;
+        EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(dialog.rows(), before) << c.file;
+        // Chosen with "参照" (the same file again: read afresh, refused again).
+        dialogs.messages.clear();
+        dialogs.paths = {path};
+        press("browseButton");
+        EXPECT_EQ(dialogs.texts(), QStringList{expected}) << c.file;
+        EXPECT_EQ(dialog.rows(), before) << c.file;
+        // Typed: quiet until Enter.
+        dialogs.messages.clear();
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClicks(edit, path);
+        EXPECT_TRUE(dialogs.messages.empty()) << c.file;
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(dialogs.texts(), QStringList{expected}) << c.file;
+        EXPECT_EQ(dialog.rows(), before) << c.file;
+        EXPECT_TRUE(dialog.isVisible());
+    }
+
+    // A folder dropped on the field.
+    dialogs.messages.clear();
+    ASSERT_TRUE(edit->takeDroppedPath(qpath(dir.path())));
+    EXPECT_EQ(dialogs.texts(), QStringList{notATable + qpath(dir.path()) +
+                                           QStringLiteral("\nファイルではありません（フォルダなど）。")});
+    EXPECT_EQ(dialog.rows(), before);
 }
 
 TEST_F(LocationTableEditor, BrowseLoadsTheChosenTable) {
@@ -536,14 +650,16 @@ TEST_F(LocationTableEditor, AddFromFolderAppendsEachMeasurementFileOnce) {
         fs::create_directories((data / f).parent_path());
         test::writeFile(data / f, "x");
     }
-    loadTable("1,SINGLE,20130405,CSV,2.csv,1F,101\r\n");
+    // The list names 2.csv in another letter case: the reading run finds the file by
+    // it, so it is not added again.
+    loadTable("1,SINGLE,20130405,CSV,2.CSV,1F,101\r\n");
     dialogs.paths = {qpath(data), qpath(data)};
     press("addFromFolderButton");
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     EXPECT_EQ(dialogs.fileRequests[0].kind, FileDialogRequest::Kind::Folder);
     EXPECT_EQ(column(kColNo), (std::vector<std::string>{"1", "2", "3"}));
     // The new files follow in the meter's memory order: 1.csv, then m.csv (no number).
-    EXPECT_EQ(column(kColFileName), (std::vector<std::string>{"2.csv", "1.csv", "m.csv"}));
+    EXPECT_EQ(column(kColFileName), (std::vector<std::string>{"2.CSV", "1.csv", "m.csv"}));
     EXPECT_EQ(column(kColPlacement1), (std::vector<std::string>{"1F", "", ""}));
     EXPECT_TRUE(dialogs.messages.empty());
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "support/test_support.h"
@@ -48,11 +49,11 @@ TEST(LocationTableWriter, WritesTheFileAndReadsItBack) {
     EXPECT_EQ(test::readFile(file), formatLocationTable(rows));
     EXPECT_FALSE(fs::exists(dir / "table.csv.tmp"));
 
-    std::vector<LocationTableRow> back;
-    ASSERT_TRUE(loadLocationTableRows(file, back));
+    const LocationTableLoad back = loadLocationTableRows(file);
+    ASSERT_TRUE(back.ok());
     rows[0][kColNo] = "1";
     rows[1][kColNo] = "2";
-    EXPECT_EQ(back, rows);
+    EXPECT_EQ(back.rows, rows);
 }
 
 TEST(LocationTableWriter, AFailedWriteIsReportedAndLeavesTheOldFile) {
@@ -100,11 +101,72 @@ TEST(LocationTableRows, ParsesEveryLineAfterTheHeader) {
 
 TEST(LocationTableRows, LoadRefusesWhatIsNotAReadableFile) {
     test::TempDir dir;
-    std::vector<LocationTableRow> rows = {row("1", "SINGLE", "20130405", "CSV", "a.csv", "", "")};
-    EXPECT_FALSE(loadLocationTableRows(dir / "missing.csv", rows));
-    EXPECT_TRUE(rows.empty());
-    EXPECT_FALSE(loadLocationTableRows(dir.path(), rows));
-    EXPECT_FALSE(loadLocationTableRows("", rows));
+    struct Case {
+        const char* what;
+        fs::path path;
+        LocationTableFault fault;
+        int errorNumber;
+    };
+    test::writeFile(dir / "file", "x");
+    const Case cases[] = {
+        {"missing", dir / "missing.csv", LocationTableFault::CannotOpen, ENOENT},
+        {"through a file", dir / "file" / "t.csv", LocationTableFault::CannotOpen, ENOTDIR},
+        {"empty path", "", LocationTableFault::CannotOpen, ENOENT},
+        {"a folder", dir.path(), LocationTableFault::NotAFile, 0},
+        {"a device", "/dev/null", LocationTableFault::NotAFile, 0},
+    };
+    for (const Case& c : cases) {
+        const LocationTableLoad load = loadLocationTableRows(c.path);
+        EXPECT_EQ(load.fault, c.fault) << c.what;
+        EXPECT_EQ(load.errorNumber, c.errorNumber) << c.what;
+        EXPECT_TRUE(load.rows.empty()) << c.what;
+    }
+}
+
+// What the editor takes as a location table, and why it refuses other files.
+TEST(LocationTableRows, ContentThatIsNotATableIsRefusedWithItsFault) {
+    const std::string header = "NO,DATA_TYPE,DATE,FILE_TYPE,FILE_NAME,PLACEMENT1,PLACEMENT2\r\n";
+    const std::string item = "1,SINGLE,20130405,CSV,a.csv,1F,101\r\n";
+    const std::string meterFile = "測定データ名,S\r\n日付,2013/04/05\r\n13,地上デジタル,473.142857,61.5\r\n";
+    using F = LocationTableFault;
+    struct Case {
+        const char* what;
+        std::string content;
+        LocationTableFault fault;
+    };
+    const Case cases[] = {
+        {"the editor's own table", header + item, F::None},
+        {"the header alone: an empty table", header, F::None},
+        {"a header naming only NO, in lower case, with blanks", " no ,type\n 7,SINGLE,x,CSV,y.csv,B1,\n", F::None},
+        {"a quoted header, a UTF-8 byte order mark", "\xEF\xBB\xBF\"NO\",\"DATA_TYPE\"\r\n" + item, F::None},
+        {"lines without a usable NO beside one with it", header + "x,SINGLE\r\n0,SINGLE\r\n" + item, F::None},
+        {"NO 100000 is the last usable", header + "100000,SINGLE\r\n", F::None},
+        {"an end-of-file mark after the last line", header + item + "\x1A", F::None},
+        {"code page 932 text", header + "1,SINGLE,20130405,CSV,a.csv," + test::cp("屋上") + ",\r\n", F::None},
+        {"empty", "", F::Empty},
+        {"a picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), F::Binary},
+        {"a NUL inside a table", header + std::string("1,SINGLE\0,x\r\n", 13), F::Binary},
+        {"UTF-16", std::string("N\0O\0,\0", 6), F::Binary},
+        {"a control byte", header + "1,SINGLE\x07\r\n", F::Binary},
+        {"a meter file (UTF-8), whose lines start with channel numbers", meterFile, F::OtherHeader},
+        {"a worksheet", ",,,,,地上波デジタル,,,\r\n1,1F101,周波数,473.142857\r\n", F::OtherHeader},
+        {"no header, the first line an item", item + item, F::OtherHeader},
+        {"a header of NO only by its start", "NOTE,x\r\n" + item, F::OtherHeader},
+        {"no line with a NO", header + "a,b\r\n,SINGLE\r\n0,SINGLE\r\n", F::NoItem},
+        {"NO beyond 100000", header + "100001,SINGLE\r\n-1,SINGLE\r\n", F::NoItem},
+    };
+    for (const Case& c : cases) EXPECT_EQ(checkLocationTableContent(c.content), c.fault) << c.what;
+
+    // A file is checked the same way; a refused one gives no rows.
+    test::TempDir dir;
+    test::writeFile(dir / "meter.csv", meterFile);
+    const LocationTableLoad refused = loadLocationTableRows(dir / "meter.csv");
+    EXPECT_EQ(refused.fault, F::OtherHeader);
+    EXPECT_TRUE(refused.rows.empty());
+    test::writeFile(dir / "t.csv", header + item);
+    const LocationTableLoad loaded = loadLocationTableRows(dir / "t.csv");
+    EXPECT_TRUE(loaded.ok());
+    EXPECT_EQ(loaded.rows.size(), 1u);
 }
 
 }  // namespace

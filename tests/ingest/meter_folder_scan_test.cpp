@@ -105,21 +105,52 @@ TEST(MeterFolderScan, SingleAndMultiFilesMixInTheMetersMemoryOrder) {
                                                "5 M0005.CSV", "6 S0009.csv", "7 S0010.csv"}));
 }
 
-TEST(RowsNotYetListed, SkipsRowsAlreadyPresentAndNumbersOn) {
-    auto row = [](const char* no, const char* type, const char* date, const char* name, const char* p1 = "") {
+TEST(RowsNotYetListed, SkipsFilesAlreadyListedAndNumbersOn) {
+    auto row = [](const char* no, const char* type, const char* date, const std::string& name, const char* p1 = "") {
         LocationTableRow r;
         r.field = {no, type, date, "CSV", name, p1, ""};
         return r;
     };
-    std::vector<LocationTableRow> existing = {row("5", "SINGLE", "20130405", "a.csv", "1F"),
-                                              row("9", "PNG", "20130405", "p.png")};
-    std::vector<LocationTableRow> scanned = {
-        row("", "SINGLE", "20130405", "a.csv"), row("", "SINGLE", "20130406", "a.csv"),
-        row("", "MULTI", "20130405", "a.csv"), row("", "SINGLE", "20130405", "A.csv")};
-    EXPECT_EQ(
-        rowsNotYetListed(existing, scanned),
-        (std::vector<LocationTableRow>{row("3", "SINGLE", "20130406", "a.csv"), row("4", "MULTI", "20130405", "a.csv"),
-                                       row("5", "SINGLE", "20130405", "A.csv")}));
+    const std::vector<LocationTableRow> existing = {
+        row("5", "SINGLE", "20130405", "a.csv", "1F"), row("9", "PNG", "20130405", "p.png"),
+        row("12", "SINGLE", "20130405", "M0008.CSV"), row("13", "single", "20130405", "b.csv"),
+        row("14", "SINGLE", "20130405", test::cp("ア.csv"))};
+    struct Case {
+        const char* what;
+        LocationTableRow scanned;
+        bool added;
+    };
+    const Case cases[] = {
+        {"listed", row("", "SINGLE", "20130405", "a.csv"), false},
+        {"another date", row("", "SINGLE", "20130406", "a.csv"), true},
+        {"another kind", row("", "MULTI", "20130405", "a.csv"), true},
+        {"listed in another letter case", row("", "SINGLE", "20130405", "A.CSV"), false},
+        {"listed in another letter case, the other way", row("", "SINGLE", "20130405", "m0008.csv"), false},
+        // A row the reading run passes over does not stand for the file.
+        {"listed under a kind the run skips", row("", "SINGLE", "20130405", "b.csv"), true},
+        // Letter case is that of the names, not of the bytes: the second byte of ア
+        // (83 41) is "A", of ヂ (83 61) "a", and they are two names.
+        {"a character whose second byte is a letter", row("", "SINGLE", "20130405", test::cp("ヂ.csv")), true},
+        {"that character itself", row("", "SINGLE", "20130405", test::cp("ア.csv")), false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<LocationTableRow> fresh = rowsNotYetListed(existing, {c.scanned});
+        ASSERT_EQ(fresh.size(), c.added ? 1u : 0u) << c.what;
+        if (c.added) {
+            LocationTableRow numbered = c.scanned;
+            numbered[kColNo] = "6";
+            EXPECT_EQ(fresh[0], numbered) << c.what;
+        }
+    }
+
+    // Within one scan the first of two names for one file is taken, and the numbers
+    // run on from the list's end.
+    const std::vector<LocationTableRow> scanned = {row("", "SINGLE", "20130406", "x.csv"),
+                                                   row("", "SINGLE", "20130406", "X.csv"),
+                                                   row("", "MULTI", "20130406", "y.csv")};
+    EXPECT_EQ(rowsNotYetListed(existing, scanned),
+              (std::vector<LocationTableRow>{row("6", "SINGLE", "20130406", "x.csv"),
+                                             row("7", "MULTI", "20130406", "y.csv")}));
     EXPECT_TRUE(rowsNotYetListed(scanned, scanned).empty());
 }
 

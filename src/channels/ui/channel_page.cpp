@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -18,31 +19,90 @@ namespace {
 // Geometry of a page, in pixels of the page.
 constexpr int kBoxTop = 11;
 constexpr int kFirstLeft = 11;
-constexpr int kBoxGap = 10;  // between two group boxes of one page
-constexpr int kColumnPitch = 134;
+constexpr int kBoxGap = 10;    // between two group boxes of one page
+constexpr int kColumnGap = 8;  // between an edit and the next column's check box
 constexpr int kRowPitch = 21;
 constexpr int kCheckLeft = 25;  // relative to the page for the first box
 constexpr int kCheckTop = 65;
 constexpr int kCheckHeight = 16;
 constexpr int kEditOffset = 56;  // edit left minus check box left
 constexpr int kEditTop = 62;
-constexpr int kEditWidth = 70;
 constexpr int kEditHeight = 20;
+// A broadcaster name of this many full-width characters is seen whole in its edit.
+constexpr int kVisibleNameCharacters = 10;
 constexpr int kBoxRightMargin = 13;
 constexpr int kBoxBottomMargin = 10;
 constexpr QRect kSelectAll(QPoint(25, 41), QPoint(80, 57));
 constexpr int kScrollBarWidth = 17;
 
-QRect fittedRect(int left, int channels, int perColumn) {
-    int columns = (channels + perColumn - 1) / perColumn;
+// The font of every page: the dialog's face at 12 pixels.
+QFont pageFont() {
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    return font;
+}
+
+// Width of a name edit that shows kVisibleNameCharacters full-width characters whole:
+// the text itself plus what the edit's frame and margins take beside it (an edit's
+// size hint is the room for 17 "x" plus that), and a little room for the cursor at the end.
+int nameEditWidth(const QFont& font) {
+    static const int width = [&] {
+        QLineEdit probe;
+        probe.setFont(font);
+        const QFontMetrics fm(font);
+        const int frame = probe.sizeHint().width() - fm.horizontalAdvance(QLatin1Char('x')) * 17;
+        return fm.horizontalAdvance(QString(kVisibleNameCharacters, QChar(0x56FD))) + frame + 4;  // 国
+    }();
+    return width;
+}
+
+struct Columns {
+    int editWidth = 0;
+    int pitch() const { return kEditOffset + editWidth + kColumnGap; }
+};
+
+QRect fittedRect(int left, int channels, int perColumn, const Columns& columns) {
+    int count = (channels + perColumn - 1) / perColumn;
     int rows = std::min(channels, perColumn);
-    int right =
-        left + (kCheckLeft - kFirstLeft) + (columns - 1) * kColumnPitch + kEditOffset + kEditWidth + kBoxRightMargin;
+    int right = left + (kCheckLeft - kFirstLeft) + (count - 1) * columns.pitch() + kEditOffset + columns.editWidth +
+                kBoxRightMargin;
     int bottom = kEditTop + (rows - 1) * kRowPitch + kEditHeight + kBoxBottomMargin;
     return QRect(QPoint(left, kBoxTop), QPoint(right, bottom));
 }
 
+// The group boxes of a page, left to right. A fixed box keeps its height and grows to
+// the right as far as its columns need.
+std::vector<QRect> groupRects(const ChannelPageLayout& layout, const Columns& columns) {
+    const ChannelCatalog& catalog = ChannelCatalog::instance();
+    std::vector<QRect> rects;
+    int left = kFirstLeft;
+    for (const ChannelPageLayout::Box& b : layout.boxes) {
+        QRect rect = fittedRect(left, catalog.group(b.group).count, layout.perColumn, columns);
+        if (!layout.groupRect.isEmpty()) {
+            rect.setTop(layout.groupRect.top());
+            rect.setBottom(layout.groupRect.bottom());
+            rect.setRight(std::max(rect.right(), layout.groupRect.right()));
+        }
+        rects.push_back(rect);
+        left = rect.right() + 1 + kBoxGap;
+    }
+    return rects;
+}
+
 }  // namespace
+
+int ChannelPage::pageWidth() {
+    static const int width = [] {
+        const Columns columns{nameEditWidth(pageFont())};
+        int widest = 0;
+        for (const ChannelPageLayout& layout : channelPageLayouts()) {
+            const int right = groupRects(layout, columns).back().right() + 1 + kFirstLeft;
+            widest = std::max(widest, right + (layout.scrollRange > 0 ? kScrollBarWidth : 0));
+        }
+        return widest;
+    }();
+    return width;
+}
 
 const std::vector<ChannelPageLayout>& channelPageLayouts() {
     static const std::vector<ChannelPageLayout> layouts = [] {
@@ -90,7 +150,8 @@ const std::vector<ChannelPageLayout>& channelPageLayouts() {
 
 ChannelPage::ChannelPage(const ChannelPageLayout& layout, QWidget* parent) : QWidget(parent), layout_(layout) {
     setObjectName(QString::fromLatin1(layout.className));
-    setFixedSize(kWidth, kHeight);
+    const int pageWidth = ChannelPage::pageWidth();
+    setFixedSize(pageWidth, kHeight);
 
     // White pages with black labels and captions.
     QPalette white = palette();
@@ -101,20 +162,19 @@ ChannelPage::ChannelPage(const ChannelPageLayout& layout, QWidget* parent) : QWi
     setPalette(white);
     setAutoFillBackground(true);
 
-    QFont font = this->font();
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(pageFont());
 
     content_ = new QWidget(this);
     content_->setAutoFillBackground(true);
 
     const ChannelCatalog& catalog = ChannelCatalog::instance();
-    int left = kFirstLeft;
+    const Columns columns{nameEditWidth(font())};
+    const std::vector<QRect> rects = groupRects(layout, columns);
     int contentHeight = kHeight;
-    for (const ChannelPageLayout::Box& b : layout.boxes) {
+    for (size_t boxIndex = 0; boxIndex < layout.boxes.size(); ++boxIndex) {
+        const ChannelPageLayout::Box& b = layout.boxes[boxIndex];
         const BandGroup& bandGroup = catalog.group(b.group);
-        QRect rect =
-            layout.groupRect.isEmpty() ? fittedRect(left, bandGroup.count, layout.perColumn) : layout.groupRect;
+        const QRect rect = rects[boxIndex];
         int dx = rect.left() - kFirstLeft;  // controls of the second box move with it
 
         Group g;
@@ -131,7 +191,7 @@ ChannelPage::ChannelPage(const ChannelPageLayout& layout, QWidget* parent) : QWi
             int channel = bandGroup.first + i;
             int column = i / layout.perColumn;
             int row = i % layout.perColumn;
-            int x = kCheckLeft + dx + column * kColumnPitch;
+            int x = kCheckLeft + dx + column * columns.pitch();
             QString label = fromSj(SjView{catalog.channel(channel).name});
             if (layout.channelSuffix) label += QStringLiteral("ch");
             auto* box = new QCheckBox(label, content_);
@@ -142,7 +202,7 @@ ChannelPage::ChannelPage(const ChannelPageLayout& layout, QWidget* parent) : QWi
             box->setGeometry(x, kCheckTop + row * kRowPitch, width, kCheckHeight);
             auto* edit = new BroadcasterNameEdit(content_);
             edit->setObjectName(QStringLiteral("name%1").arg(channel));
-            edit->setGeometry(x + kEditOffset, kEditTop + row * kRowPitch, kEditWidth, kEditHeight);
+            edit->setGeometry(x + kEditOffset, kEditTop + row * kRowPitch, columns.editWidth, kEditHeight);
             g.channels.push_back(box);
             g.edits.push_back(edit);
         }
@@ -152,17 +212,16 @@ ChannelPage::ChannelPage(const ChannelPageLayout& layout, QWidget* parent) : QWi
             for (QCheckBox* c : channels) c->setChecked(checked);
         });
         groups_.push_back(std::move(g));
-        left = rect.right() + 1 + kBoxGap;
         contentHeight = std::max(contentHeight, rect.bottom() + 1 + kBoxTop);
     }
 
-    int contentWidth = kWidth;
+    int contentWidth = pageWidth;
     if (layout.scrollRange > 0) {
         contentWidth -= kScrollBarWidth;
         contentHeight = std::max(contentHeight, kHeight + layout.scrollRange);
         scrollBar_ = new QScrollBar(Qt::Vertical, this);
         scrollBar_->setObjectName(QStringLiteral("scroll"));
-        scrollBar_->setGeometry(kWidth - kScrollBarWidth, 0, kScrollBarWidth, kHeight);
+        scrollBar_->setGeometry(pageWidth - kScrollBarWidth, 0, kScrollBarWidth, kHeight);
         scrollBar_->setRange(0, layout.scrollRange);
         scrollBar_->setSingleStep(layout.scrollStep);
         scrollBar_->setPageStep(layout.scrollStep);

@@ -59,10 +59,12 @@ public:
     // The widget holding every control; it moves up as the page scrolls.
     QWidget* content() const { return content_; }
 
-    static constexpr int kWidth = 992;
+    // Every page is as wide as the widest page needs: its columns of check boxes and
+    // name edits wide enough for ten full-width characters.
+    static int pageWidth();
     static constexpr int kHeight = 300;
 
-    QSize sizeHint() const override { return QSize(kWidth, kHeight); }
+    QSize sizeHint() const override { return QSize(pageWidth(), kHeight); }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:

@@ -91,7 +91,12 @@ CSetChDlg::CSetChDlg(AppSession& session, QWidget* parent)
     ReportSettings settings;
     SettingsFile(session_.settingsPath).readBroadcasterNames(settings);
     showState(stateFromCurrentSet(session_.summary.current, settings.broadcasterNames));
+    opened_ = dialogState();
 }
+
+QString CSetChDlg::discardQuestion() { return QStringLiteral("変更を保存せずに閉じますか？"); }
+
+bool CSetChDlg::changed() const { return dialogState() != opened_; }
 
 ChannelPage* CSetChDlg::pageOfGroup(int group) const {
     for (ChannelPage* p : pages_)
@@ -127,14 +132,20 @@ void CSetChDlg::showState(const ChannelSettingsState& state) {
 
 void CSetChDlg::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-        case Qt::Key_Escape:
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            event->accept();  // neither confirms nor closes
+            event->accept();  // never confirms: OK takes a click
             return;
         default:
-            QDialog::keyPressEvent(event);
+            QDialog::keyPressEvent(event);  // Esc: reject(), as the close box
     }
+}
+
+void CSetChDlg::reject() {
+    // Esc and the close box leave without storing; what the user changed since the
+    // dialog opened would be lost, so they ask first. Presets saved meanwhile stay.
+    if (changed() && !MessageBoxes::ask(this, discardQuestion())) return;
+    QDialog::reject();
 }
 
 void CSetChDlg::savePressed() {

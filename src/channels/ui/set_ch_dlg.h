@@ -1,7 +1,8 @@
 // "使用チャンネル設定": the modal dialog where the user chooses which channels and which
 // BER / MER / CN rows the outputs show, names the broadcasters, and saves or loads the
 // three presets. It opens from the current set and the settings file; only OK stores
-// into them. Enter and Esc do nothing here; the close box leaves without storing.
+// into them. Enter does nothing here; Esc and the close box leave without storing,
+// after asking when the boxes, names or switches differ from what the dialog opened with.
 #pragma once
 
 #include <QDialog>
@@ -49,6 +50,14 @@ public:
     QCheckBox* merBox() const { return mer_; }
     QCheckBox* cnBox() const { return cn_; }
 
+    // Whether the pages, names or switches differ from what the dialog opened with.
+    bool changed() const;
+    // "変更を保存せずに閉じますか？": asked by Esc and the close box when changed().
+    static QString discardQuestion();
+
+    // Esc and the close box: closes without storing, after asking when changed().
+    void reject() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -68,6 +77,7 @@ private:
     QCheckBox* ber_ = nullptr;
     QCheckBox* mer_ = nullptr;
     QCheckBox* cn_ = nullptr;
+    ChannelSettingsState opened_;  // what the dialog showed when it opened
 };
 
 }  // namespace mireva::ui

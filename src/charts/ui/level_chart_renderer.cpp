@@ -40,6 +40,7 @@ struct Texts {
     std::vector<QString> channel, broadcaster, value_;
     bool labelsTurned = false, valuesTurned = false;
     double labelArea = 0, valueArea = 0, titleArea = 0;
+    double standardArea = 0;  // the row of the standard values, when there are several lines
 };
 
 QString numberText(double v) {
@@ -87,18 +88,62 @@ Texts measure(const QRectF& area, const LevelChartModel& m, double unit) {
         t.labelArea = lm.height() * (anyBroadcaster ? 2 : 1) + 8 * unit;
     }
     t.valueArea = (t.valuesTurned ? std::min(widestValue, area.height() * 0.2) : vm.height()) + 6 * unit;
+    if (m.standards.size() > 1) t.standardArea = QFontMetricsF(fontOfPixels(kLabelPixels * unit)).height() + 4 * unit;
     return t;
+}
+
+QString standardLabelText(const StandardLine& line) {
+    return QStringLiteral("基準値 ") + fromSj(SjView{line.valueText});
 }
 
 LevelChartLayout layoutOf(const QRectF& area, const LevelChartModel& m, double unit, const Texts& t) {
     LevelChartLayout l;
-    const double top = area.top() + kMarginTop * unit + t.titleArea + t.valueArea;
+    const double stripTop = area.top() + kMarginTop * unit + t.titleArea;
+    const double top = stripTop + t.standardArea + t.valueArea;
     const double bottom = area.bottom() - kMarginBottom * unit - t.labelArea;
     l.plot = QRectF(QPointF(area.left() + kMarginLeft * unit, top),
                     QPointF(area.right() - kMarginRight * unit, std::max(top + 1, bottom)));
     l.slot = m.bars.empty() ? l.plot.width() : l.plot.width() / static_cast<double>(m.bars.size());
     l.axisMin = m.axisMin;
     l.axisMax = m.axisMax > m.axisMin ? m.axisMax : m.axisMin + 1;
+    l.base = std::round(l.yOf(std::clamp(0.0, l.axisMin, l.axisMax)));
+
+    const double barWidth = std::max(1.0, std::min(l.slot * 0.7, kMaxBarWidth * unit));
+    const QFontMetricsF vm(t.value);
+    for (size_t i = 0; i < m.bars.size(); ++i) {
+        const LevelBar& bar = m.bars[i];
+        const double centre = l.slotLeft(static_cast<int>(i)) + l.slot / 2;
+        double top = l.base;
+        if (bar.hasNumber) {
+            top = std::round(l.yOf(std::clamp(bar.value, l.axisMin, l.axisMax)));
+            // A bound's triangle points up from the top of an "over" bar.
+            if (bar.bound == LevelBound::Over) top -= std::min(barWidth, 10 * unit) * 0.8;
+        }
+        l.bars.emplace_back(QPointF(centre - barWidth / 2, std::min(top, l.base)),
+                            QPointF(centre + barWidth / 2, std::max(top, l.base)));
+        // The level text stands on the bar, reading across or, when too wide, upwards.
+        const double foot = std::min(top, l.base) - 3 * unit;
+        const double w = vm.horizontalAdvance(t.value_[i]);
+        l.values.push_back(t.valuesTurned ? QRectF(centre - vm.height() / 2, foot - w, vm.height(), w)
+                                          : QRectF(centre - w / 2, foot - vm.height(), w, vm.height()));
+    }
+
+    if (t.standardArea > 0) {
+        const QFontMetricsF lm(fontOfPixels(kLabelPixels * unit));
+        for (size_t i = 0; i < m.standards.size(); ++i) {
+            const StandardLine& line = m.standards[i];
+            const double left = l.slotLeft(line.firstBar) + 2 * unit;
+            const double right =
+                i + 1 < m.standards.size() ? l.slotLeft(m.standards[i + 1].firstBar) - 4 * unit : area.right();
+            const double room = std::max(0.0, right - left);
+            QString text = standardLabelText(line);
+            if (lm.horizontalAdvance(text) > room) text = fromSj(SjView{line.valueText});
+            if (lm.horizontalAdvance(text) > room) text = lm.elidedText(text, Qt::ElideRight, room);
+            if (lm.horizontalAdvance(text) > room) text.clear();  // no room even for "…"
+            l.standardLabels.push_back(
+                {QRectF(left, stripTop + 2 * unit, lm.horizontalAdvance(text), lm.height()), text});
+        }
+    }
     return l;
 }
 
@@ -146,6 +191,16 @@ void paintLevelChart(QPainter& p, const QRectF& area, const LevelChartModel& m, 
                            area.width() - (kMarginLeft + kMarginRight) * unit, t.titleArea);
     p.drawText(titleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, fromSj(SjView{m.title}));
 
+    if (m.bars.empty()) {
+        // Nothing to measure against: no axis, no grid, no legend, only what the chart is
+        // and that it holds no level.
+        p.setFont(fontOfPixels(kLabelPixels * unit));
+        p.drawText(QRectF(area.left(), titleRect.bottom(), area.width(), area.bottom() - titleRect.bottom()),
+                   Qt::AlignCenter, emptyLevelChartText());
+        p.restore();
+        return;
+    }
+
     // Level axis: grid lines and their numbers, the unit above them.
     const QFont axisFont = fontOfPixels(kLabelPixels * unit);
     const QFontMetricsF am(axisFont);
@@ -164,21 +219,15 @@ void paintLevelChart(QPainter& p, const QRectF& area, const LevelChartModel& m, 
     p.drawText(QRectF(area.left(), l.plot.top() - t.valueArea, l.plot.left() - area.left() - 6 * unit, am.height()),
                Qt::AlignRight | Qt::AlignTop, QStringLiteral("dBμV"));
 
-    if (m.bars.empty()) {
-        p.setPen(Qt::black);
-        p.drawText(l.plot, Qt::AlignCenter, emptyLevelChartText());
-    }
-
-    const double base = std::round(l.yOf(std::clamp(0.0, l.axisMin, l.axisMax)));
-    const double barWidth = std::max(1.0, std::min(l.slot * 0.7, kMaxBarWidth * unit));
+    const double base = l.base;
     const QFontMetricsF lm(t.label), vm(t.value);
     for (size_t i = 0; i < m.bars.size(); ++i) {
         const LevelBar& bar = m.bars[i];
         const double centre = l.slotLeft(static_cast<int>(i)) + l.slot / 2;
         const QColor colour = toQColor(bar.colour);
-        double top = base;
         if (bar.hasNumber) {
-            top = std::round(l.yOf(std::clamp(bar.value, l.axisMin, l.axisMax)));
+            const double barWidth = l.bars[i].width();
+            const double top = std::round(l.yOf(std::clamp(bar.value, l.axisMin, l.axisMax)));
             const QRectF rect(QPointF(centre - barWidth / 2, std::min(top, base)),
                               QPointF(centre + barWidth / 2, std::max(top, base)));
             if (bar.bound == LevelBound::None) {
@@ -199,19 +248,7 @@ void paintLevelChart(QPainter& p, const QRectF& area, const LevelChartModel& m, 
                 p.setBrush(colour.darker(130));
                 p.drawPolygon(mark);
                 p.setRenderHint(QPainter::Antialiasing, false);
-                if (bar.bound == LevelBound::Over) top = tipY;
             }
-        }
-
-        // The level text above the bar.
-        p.setFont(t.value);
-        p.setPen(Qt::black);
-        const double valueFoot = std::min(top, base) - 3 * unit;
-        if (t.valuesTurned) {
-            drawTurned(p, QPointF(centre + (vm.ascent() - vm.descent()) / 2, valueFoot), t.value_[i], 0);
-        } else {
-            const double w = vm.horizontalAdvance(t.value_[i]);
-            p.drawText(QPointF(centre - w / 2, valueFoot - vm.descent()), t.value_[i]);
         }
 
         // Channel and broadcaster name under the plot.
@@ -234,28 +271,39 @@ void paintLevelChart(QPainter& p, const QRectF& area, const LevelChartModel& m, 
         }
     }
 
-    // Standard lines over their groups' bars (the whole width when one group fills it).
-    // One line is named in the legend; several carry their values at their left ends.
+    // Standard lines over their groups' bars (the whole width when one group fills it);
+    // several carry their values in their row above the level texts.
     const QColor lineColour = toQColor(kStandardLineColour);
     const double lineWidth = std::max(1.0, std::round(2 * unit));
-    const QFontMetricsF fm(t.label);
     for (const StandardLine& line : m.standards) {
         const bool whole = m.standards.size() == 1;
         const double x1 = whole ? l.plot.left() : l.slotLeft(line.firstBar);
         const double x2 = whole ? l.plot.right() : l.slotLeft(line.lastBar + 1);
         const double y = std::round(l.yOf(std::clamp(line.value, l.axisMin, l.axisMax)));
         p.fillRect(QRectF(x1, y - std::floor(lineWidth / 2), x2 - x1, lineWidth), lineColour);
-        if (whole) continue;
-        const QString label = fm.elidedText(fromSj(SjView{line.valueText}), Qt::ElideRight, x2 - x1);
-        const QRectF box(x1, y - lineWidth - fm.height(), fm.horizontalAdvance(label) + 4 * unit, fm.height());
-        p.fillRect(box, Qt::white);
-        p.setFont(t.label);
-        p.setPen(Qt::black);
-        p.drawText(box, Qt::AlignCenter, label);
+    }
+    p.setFont(fontOfPixels(kLabelPixels * unit));
+    p.setPen(lineColour);
+    for (const LevelChartLayout::StandardLabel& label : l.standardLabels)
+        p.drawText(label.box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label.text);
+
+    // The level texts above their bars, over the lines: a line passing a text gives way
+    // to it, so that every level stays readable.
+    p.setFont(t.value);
+    p.setPen(Qt::black);
+    for (size_t i = 0; i < m.bars.size(); ++i) {
+        const QRectF& value = l.values[i];
+        p.fillRect(value.adjusted(-unit, 0, unit, 0), Qt::white);
+        if (t.valuesTurned) {
+            const double centre = value.center().x();
+            drawTurned(p, QPointF(centre + (vm.ascent() - vm.descent()) / 2, value.bottom()), t.value_[i], 0);
+        } else {
+            p.drawText(QPointF(value.left(), value.bottom() - vm.descent()), t.value_[i]);
+        }
     }
 
     // Legend at the right of the title: the standard line and the below-standard colour.
-    if (!m.bars.empty()) {
+    {
         const QFont legendFont = fontOfPixels(kLabelPixels * unit);
         const QFontMetricsF lg(legendFont);
         p.setFont(legendFont);

@@ -8,6 +8,9 @@
 #include <QFont>
 #include <QRectF>
 #include <QSize>
+#include <QString>
+
+#include <vector>
 
 #include "charts/level_chart_model.h"
 
@@ -25,6 +28,21 @@ struct LevelChartLayout {
     QRectF plot;      // the bars' area: axis minimum at its bottom, maximum at its top
     double slot = 0;  // width per bar
     double axisMin = 0, axisMax = 1;
+    double base = 0;  // height of the level 0 (or the axis end nearest to it): the bars' foot
+
+    // Per bar, in the model's order: the bar itself (its bound's triangle included; no
+    // height for a text without a number) and the box of its level text above it.
+    std::vector<QRectF> bars, values;
+
+    // With several standard lines, the value of each stands in a row of its own between
+    // the title and the level texts, over the first bar of its line, in the line's
+    // colour: "基準値 60.0", or the value alone where that is too wide. There it covers
+    // neither a bar nor a level text. One line has its value in the legend instead.
+    struct StandardLabel {
+        QRectF box;
+        QString text;
+    };
+    std::vector<StandardLabel> standardLabels;  // one per standard line, or none
 
     double yOf(double level) const { return plot.bottom() - (level - axisMin) / (axisMax - axisMin) * plot.height(); }
     double slotLeft(int bar) const { return plot.left() + bar * slot; }
@@ -32,7 +50,8 @@ struct LevelChartLayout {
 
 LevelChartLayout levelChartLayout(const QRectF& area, const LevelChartModel& model, double unit = 1.0);
 
-// Draws the chart filling `area` (white background included).
+// Draws the chart filling `area` (white background included). A chart without bars
+// shows its title and emptyLevelChartText(), without axis, grid or legend.
 void paintLevelChart(QPainter& painter, const QRectF& area, const LevelChartModel& model, double unit = 1.0);
 
 // Size of a chart's picture file: 480 pixels high, wide enough for its bars.

@@ -13,8 +13,33 @@
 #include "charts/ui/level_chart_view.h"
 #include "reports/ui/report_printing.h"
 #include "uikit/qt_path.h"
+#include "uikit/qt_text.h"
 
 namespace mireva::ui {
+namespace {
+
+constexpr int kMaxFileNameBytes = 255;
+
+QString fileNamePart(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const bool refused = c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"\\/:*?\"<>|").contains(c);
+        out += refused ? QChar(u'_') : c;
+    }
+    return out;
+}
+
+}  // namespace
+
+QString levelChartDefaultFileName(const LevelChartModel& model, const QString& extension) {
+    QString place = fileNamePart(fromSj(SjView{model.placeName}).trimmed());
+    if (place.isEmpty()) place = QStringLiteral("%1").arg(model.placeNumber, 4, 10, QLatin1Char('0'));
+    const QString rest =
+        QLatin1Char('_') + fileNamePart(fromSj(SjView{model.bandLabel})) + QLatin1Char('.') + extension;
+    while (place.size() > 1 && (place + rest).toUtf8().size() > kMaxFileNameBytes) place.chop(1);
+    return place + rest;
+}
 
 LevelChartWindow::LevelChartWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("levelChartWindow");
@@ -62,15 +87,16 @@ void LevelChartWindow::showEvent(QShowEvent* event) {
 void LevelChartWindow::saveImage() {
     const LevelChartModel& m = model();
     if (m.empty()) return;
-    const QString initial = QString::fromStdString(levelChartFileName(m.placeNumber, m.bandTab, "png"));
+    const QString initial = levelChartDefaultFileName(m, QStringLiteral("png"));
     QString path = FileDialogs::saveFile(this, QStringLiteral("画像を保存"), QStringLiteral("PNG (*.png);;SVG (*.svg)"),
-                                         initial, QStringLiteral("png"));
+                                         initial, QStringLiteral("png"), FileKind::Output);
     if (path.isEmpty()) return;
     std::optional<ChartImageFormat> format = chartImageFormatOf(path);
     if (!format) {
         path += QStringLiteral(".png");
         format = ChartImageFormat::Png;
     }
+    if (!FileDialogs::confirmOverwrite(this, path)) return;
     std::string error;
     if (!writeLevelChart(m, toPath(path), *format, &error)) {
         MessageBoxes::error(this, QStringLiteral("画像を保存できませんでした。\n") + QString::fromStdString(error));

@@ -18,6 +18,13 @@ namespace mireva::ui {
 
 class LevelChartView;
 
+// The name "画像を保存" offers: the place name and the band tab's label joined by "_"
+// ("居間_地デジ.png"). Characters a file name cannot hold on the installers' systems
+// (\ / : * ? " < > | and control characters) become "_", blanks around the place name
+// go, and a long place name is cut so that the name stays within 255 bytes. A place
+// without a name is named by its number ("0003_地デジ.png").
+QString levelChartDefaultFileName(const LevelChartModel& model, const QString& extension);
+
 class LevelChartWindow : public QWidget {
     Q_OBJECT
 public:

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,11 +24,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "uikit/cp932_field_validator.h"
 #include "uikit/file_dialogs.h"
 #include "uikit/message_boxes.h"
 #include "uikit/qt_text.h"
+#include "core/error_reason.h"
 #include "core/text.h"
 #include "ingest/meter_folder_scan.h"
 #include "ingest/ui/drop_edit.h"
@@ -176,7 +179,10 @@ CCreateFileDlg::CCreateFileDlg(QWidget* parent) : QDialog(parent) {
     top->addLayout(closingRow);
 
     connect(clear, &QPushButton::clicked, this, &CCreateFileDlg::clearAll);
-    connect(loadEdit_, &QLineEdit::textChanged, this, &CCreateFileDlg::loadFromField);
+    // textEdited comes just before textChanged for what the user typed or pasted.
+    connect(loadEdit_, &QLineEdit::textEdited, this, &CCreateFileDlg::fieldEdited);
+    connect(loadEdit_, &QLineEdit::textChanged, this, &CCreateFileDlg::fieldChanged);
+    loadEdit_->installEventFilter(this);
     connect(browse, &QPushButton::clicked, this, &CCreateFileDlg::browseForTable);
     connect(fromFolder, &QPushButton::clicked, this, &CCreateFileDlg::addFromFolder);
     connect(add, &QPushButton::clicked, this, &CCreateFileDlg::addRow);
@@ -204,6 +210,7 @@ std::vector<int> CCreateFileDlg::selectedRows() const {
 void CCreateFileDlg::clearAll() {
     model_->clear();
     unsaved_ = false;
+    loadText_.clear();
     single_->setChecked(true);
     date_->setDate(QDate::currentDate());
     loadEdit_->clear();
@@ -216,30 +223,97 @@ QString CCreateFileDlg::discardQuestion() {
     return QStringLiteral("一覧に保存していない行があります。\n一覧を空にしてファイルから読み出しますか？");
 }
 
-void CCreateFileDlg::loadFromField() {
-    // Rows added or changed since the list was loaded or saved would be lost with the
-    // first keystroke: ask first; No puts the field back as it was.
-    if (unsaved_ && model_->rowCount() > 0) {
-        if (!MessageBoxes::ask(this, discardQuestion())) {
-            const int grown = static_cast<int>(loadEdit_->text().size() - loadText_.size());
-            const int cursor = std::clamp(loadEdit_->cursorPosition() - grown, 0, static_cast<int>(loadText_.size()));
-            const QSignalBlocker quiet(loadEdit_);
-            loadEdit_->setText(loadText_);
-            loadEdit_->setCursorPosition(cursor);
-            return;
+QString CCreateFileDlg::notLoadedText(const QString& path, LocationTableFault fault, int errorNumber) {
+    QString reason;
+    switch (fault) {
+        case LocationTableFault::None:
+            return {};
+        case LocationTableFault::CannotOpen:
+            return QStringLiteral("測定場所管理表を開けません。\n%1\n%2")
+                .arg(QDir::toNativeSeparators(path), QString::fromStdString(errorReason(errorNumber)));
+        case LocationTableFault::NotAFile:
+            reason = QStringLiteral("ファイルではありません（フォルダなど）。");
+            break;
+        case LocationTableFault::Empty:
+            reason = QStringLiteral("ファイルが空です。");
+            break;
+        case LocationTableFault::Binary:
+            reason = QStringLiteral("文字以外のデータを含んでいます（テキストのCSVファイルではありません）。");
+            break;
+        case LocationTableFault::OtherHeader:
+            reason = QStringLiteral("1行目が見出し「NO,DATA_TYPE,DATE,…」ではありません。");
+            break;
+        case LocationTableFault::NoItem:
+            reason = QStringLiteral("NOが1～100000の行がありません。");
+            break;
+    }
+    return QStringLiteral("測定場所管理表ではないため読み出せません。\n%1\n%2")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+void CCreateFileDlg::fieldEdited() { typing_ = true; }
+
+void CCreateFileDlg::fieldChanged() {
+    // Typing stays quiet: a text on its way to a path names nothing, or names a file
+    // that is not a table yet ("list.csv" on the way to "list.csv2"). It loads as soon
+    // as it names a table other than the one the list came from. A drop, "参照" or the
+    // program setting the text is meant whole and says why a file cannot be loaded.
+    const bool typed = std::exchange(typing_, false);
+    const QString text = loadEdit_->text();
+    if (!(typed && text == loadText_)) loadPath(text, typed ? LoadTrigger::Typing : LoadTrigger::Whole);
+    fieldText_ = loadEdit_->text();
+}
+
+void CCreateFileDlg::loadFromField() { loadPath(loadEdit_->text(), LoadTrigger::Whole); }
+
+void CCreateFileDlg::loadPath(const QString& path, LoadTrigger trigger) {
+    if (path.isEmpty()) return;
+    LocationTableLoad load = loadLocationTableRows(toPath(path));
+    if (!load.ok()) {
+        // The list stays as it was.
+        if (trigger == LoadTrigger::Whole) {
+            // A file that cannot be read failed; one that is not a table was the wrong choice.
+            const QString text = notLoadedText(path, load.fault, load.errorNumber);
+            if (load.fault == LocationTableFault::CannotOpen)
+                MessageBoxes::error(this, text);
+            else
+                MessageBoxes::warn(this, text);
         }
+        return;
+    }
+    // Rows added or changed since the list was loaded or saved would be lost: ask
+    // first; No keeps the list and takes the field's last change back.
+    if (unsaved_ && model_->rowCount() > 0 && !MessageBoxes::ask(this, discardQuestion())) {
+        if (loadEdit_->text() != fieldText_) {
+            const int grown = static_cast<int>(loadEdit_->text().size() - fieldText_.size());
+            const int cursor = std::clamp(loadEdit_->cursorPosition() - grown, 0, static_cast<int>(fieldText_.size()));
+            const QSignalBlocker quiet(loadEdit_);
+            loadEdit_->setText(fieldText_);
+            loadEdit_->setCursorPosition(cursor);
+        }
+        return;
     }
     unsaved_ = false;
-    loadText_ = loadEdit_->text();
-    model_->clear();
-    std::vector<LocationTableRow> rows;
-    const QString path = loadEdit_->text();
-    if (path.isEmpty() || !loadLocationTableRows(toPath(path), rows)) return;
-    model_->setRows(std::move(rows));
+    loadText_ = path;
+    model_->setRows(std::move(load.rows));
+}
+
+bool CCreateFileDlg::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in "ファイルから読み出し" reads the file named there and nothing else: it
+    // does not reach the dialog, whose default button "終了" would end it.
+    if (watched == loadEdit_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            loadFromField();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CCreateFileDlg::browseForTable() {
-    QString path = FileDialogs::openFile(this, QStringLiteral("ファイルを開く"), kTableFilter, loadEdit_->text());
+    QString path = FileDialogs::openFile(this, QStringLiteral("ファイルを開く"), kTableFilter, loadEdit_->text(),
+                                         FileKind::LocationTable);
     if (path.isEmpty()) return;
     if (path == loadEdit_->text())
         loadFromField();  // the same file again: read it afresh
@@ -284,6 +358,10 @@ LocationTableRow CCreateFileDlg::rowFromForm() const {
 
 void CCreateFileDlg::addRow() {
     const QString name = fileName_->text();
+    if (name.isEmpty()) {
+        MessageBoxes::warn(this, QStringLiteral("ファイル名を入力してください。"));
+        return;
+    }
     if (!name.contains(QStringLiteral("csv")) && !name.contains(QStringLiteral("CSV"))) {
         MessageBoxes::warn(this, QStringLiteral("拡張子が集計対象外のため\n追加できません"));
         return;
@@ -331,8 +409,8 @@ void CCreateFileDlg::addFromFolder() {
     QString initial = !lastScanFolder_.isEmpty()    ? lastScanFolder_
                       : loadEdit_->text().isEmpty() ? QString()
                                                     : QFileInfo(loadEdit_->text()).absolutePath();
-    QString folder =
-        FileDialogs::chooseFolder(this, QStringLiteral("測定データのフォルダを選択してください。"), initial);
+    QString folder = FileDialogs::chooseFolder(this, QStringLiteral("測定データのフォルダを選択してください。"),
+                                               initial, FileKind::MeterData);
     if (folder.isEmpty()) return;
     lastScanFolder_ = folder;
     MeterFolderScan scan = scanMeterFolder(toPath(folder));
@@ -355,18 +433,15 @@ void CCreateFileDlg::addFromFolder() {
             text += QStringLiteral("\n") + QString::fromUtf8(scan.unusable[i]);
         if (scan.unusable.size() > kListedUnusableNames)
             text += QStringLiteral("\nほか%1件").arg(scan.unusable.size() - kListedUnusableNames);
-        MessageBoxes::inform(this, text);
+        MessageBoxes::warn(this, text);
     }
 }
 
 CCreateFileDlg::SaveOutcome CCreateFileDlg::runSave() {
     QString path = FileDialogs::saveFile(this, QStringLiteral("名前を付けて保存"), kTableFilter,
-                                         lastSaved_.isEmpty() ? loadEdit_->text() : lastSaved_, QStringLiteral("csv"));
-    if (path.isEmpty()) return SaveOutcome::Cancelled;
-    std::error_code ec;
-    if (std::filesystem::exists(toPath(path), ec) &&
-        !MessageBoxes::ask(this, QStringLiteral("指定のファイルは既に存在します。\n上書きしますがよろしいでしょうか?")))
-        return SaveOutcome::Cancelled;
+                                         lastSaved_.isEmpty() ? loadEdit_->text() : lastSaved_, QStringLiteral("csv"),
+                                         FileKind::LocationTable);
+    if (path.isEmpty() || !FileDialogs::confirmOverwrite(this, path)) return SaveOutcome::Cancelled;
     std::string error;
     if (!writeLocationTable(toPath(path), model_->rows(), &error)) {
         MessageBoxes::error(this, QStringLiteral("測定場所管理表を保存できませんでした。\n%1\n%2")

@@ -30,6 +30,7 @@ public:
 
     // The steps behind the buttons, callable directly (tests, shortcuts).
     void clearAll();
+    // Enter in "ファイルから読み出し": reads the file named there afresh, or says why not.
     void loadFromField();
     void browseForTable();
     void addRow();
@@ -43,12 +44,25 @@ public:
 
     enum class SaveOutcome { Saved, Cancelled, Failed };
 
-    // Asked when a change of "ファイルから読み出し" would empty a list with unsaved rows.
+    // Asked when a table named in "ファイルから読み出し" would replace a list with unsaved rows.
     static QString discardQuestion();
+    // Why the file at `path` was not loaded: it cannot be opened (with the reason), or
+    // it is not a location table (and why).
+    static QString notLoadedText(const QString& path, LocationTableFault fault, int errorNumber = 0);
     // Whether rows were added, changed or deleted since the list was loaded, saved or cleared.
     bool hasUnsavedRows() const { return unsaved_ && !rows().empty(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Typing: a text that is not a table yet is passed over in silence. Whole: a drop,
+    // "参照", Enter or the program's own setText; a file that cannot be loaded is told.
+    enum class LoadTrigger { Typing, Whole };
+    // Replaces the list by the table at `path` when it is one; otherwise the list stays.
+    void loadPath(const QString& path, LoadTrigger trigger);
+    void fieldEdited();
+    void fieldChanged();
     SaveOutcome runSave();
     void copySelectedRowToForm();
     std::vector<int> selectedRows() const;
@@ -60,6 +74,8 @@ private:
     DropEdit* loadEdit_ = nullptr;
     QString lastSaved_;     // where the dialogs start again within this session
     QString loadText_;      // the load field's text the list was last loaded for
+    QString fieldText_;     // the load field's text before its latest change
+    bool typing_ = false;   // the field's current change was typed or pasted
     bool unsaved_ = false;  // rows changed since the list was loaded, saved or cleared
     QString lastScanFolder_;
     QRadioButton* single_ = nullptr;
