@@ -5,12 +5,22 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/file_io.h"
+
 namespace mireva {
 namespace fs = std::filesystem;
 
 std::string fileReadFailure(const fs::path& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::strerror(errno);
+    std::FILE* f = openFile(path, "rb");
+    if (!f) {
+        const int e = errno;
+#ifdef _WIN32
+        // Windows refuses to open a folder as access denied: it is named for what it is.
+        std::error_code ec;
+        if (e == EACCES && fs::is_directory(path, ec)) return std::strerror(EISDIR);
+#endif
+        return std::strerror(e);
+    }
     // Opening is not enough: a folder opens on some systems, and a file may open and
     // then fail to read.
     char buffer[1 << 16];

@@ -170,7 +170,7 @@ bool rewrite(const fs::path& path, std::string_view section, const std::vector<K
         // only this section: the other sections would be lost.
         std::error_code ec;
         if (fs::exists(path, ec)) {
-            if (error) *error = path.string() + ": " + errorReason(readError);
+            if (error) *error = pathToUtf8(path) + ": " + errorReason(readError);
             return false;
         }
         content.clear();
@@ -244,7 +244,7 @@ SettingsFile::SettingsFile(fs::path path) : path_(std::move(path)) {}
 fs::path SettingsFile::defaultPath() { return DataLocations(DataLocations::perUserFolder()).settingsFile(); }
 
 void SettingsFile::probe() const {
-    if (std::FILE* f = std::fopen(path_.c_str(), "ab")) std::fclose(f);
+    if (std::FILE* f = openFile(path_, "ab")) std::fclose(f);
 }
 
 std::string SettingsFile::content() const {

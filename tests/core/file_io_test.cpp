@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
+#include <vector>
 #include <csignal>
 #include <functional>
 #include <thread>
@@ -62,7 +65,8 @@ TEST(AtomicFileWriter, RewritesOnlyTheTargetWhateverLiesBesideIt) {
         std::function<fs::path(const test::TempDir&)> prepare;  // returns the target
         std::function<void(const test::TempDir&)> check;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
+#ifndef _WIN32  // Wine makes no symbolic links; Windows's need a privilege
         {"a link planted at the names scratch files used to have leads nowhere",
          [](const test::TempDir& d) {
              test::writeFile(d / "victim", "secret");
@@ -76,6 +80,7 @@ TEST(AtomicFileWriter, RewritesOnlyTheTargetWhateverLiesBesideIt) {
              EXPECT_TRUE(fs::is_symlink(d / "w.csv.tmp"));
              EXPECT_TRUE(fs::is_symlink(d / ".w.csv.part"));
          }},
+#endif
         {"the user's own X.tmp stays",
          [](const test::TempDir& d) {
              test::writeFile(d / "w.csv.tmp", "mine");
@@ -84,6 +89,17 @@ TEST(AtomicFileWriter, RewritesOnlyTheTargetWhateverLiesBesideIt) {
          [](const test::TempDir& d) { EXPECT_EQ(test::readFile(d / "w.csv.tmp"), "mine"); }},
         {"a name of 255 bytes", [](const test::TempDir& d) { return d / (std::string(251, 'n') + ".csv"); },
          [](const test::TempDir&) {}},
+        {"a folder with a Japanese name",
+         [](const test::TempDir& d) {
+             fs::create_directories(d.path() / pathFromUtf8("測定データ"));
+             test::writeFile(d.path() / pathFromUtf8("測定データ") / pathFromUtf8("現場１.csv"), "old");
+             return d.path() / pathFromUtf8("測定データ") / pathFromUtf8("現場１.csv");
+         },
+         [](const test::TempDir& d) {
+             EXPECT_EQ(test::folderNames(d.path() / pathFromUtf8("測定データ")),
+                       std::vector<std::string>{"現場１.csv"});
+         }},
+#ifndef _WIN32
         {"a link is replaced through: it stays and leads to the new file",
          [](const test::TempDir& d) {
              fs::create_directory(d / "real");
@@ -107,12 +123,14 @@ TEST(AtomicFileWriter, RewritesOnlyTheTargetWhateverLiesBesideIt) {
              EXPECT_TRUE(fs::is_symlink(d / "w.csv"));
              EXPECT_EQ(test::readFile(d / "real" / "w.csv"), "new");
          }},
+#endif
     };
     for (const Case& c : cases) {
         test::TempDir dir;
         const fs::path target = c.prepare(dir);
         std::vector<std::string> expected = test::folderNames(dir.path());
-        if (!fs::exists(fs::symlink_status(target))) expected.push_back(target.filename().string());
+        if (!fs::exists(fs::symlink_status(target)) && target.parent_path() == dir.path())
+            expected.push_back(pathToUtf8(target.filename()));
         std::sort(expected.begin(), expected.end());
         std::string error;
         ASSERT_TRUE(replaceFileContent(target, "new", &error)) << c.what << ": " << error;
@@ -122,6 +140,7 @@ TEST(AtomicFileWriter, RewritesOnlyTheTargetWhateverLiesBesideIt) {
     }
 }
 
+#ifndef _WIN32
 TEST(AtomicFileWriter, AReplacedFileKeepsItsPermissionBits) {
     for (fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755), fs::perms(0222)}) {
         test::TempDir dir;
@@ -132,11 +151,18 @@ TEST(AtomicFileWriter, AReplacedFileKeepsItsPermissionBits) {
         EXPECT_EQ(fs::status(target).permissions(), mode) << static_cast<int>(mode);
     }
 }
+#endif
 
 // Tests run as the superuser, whom the system lets write anything: the writer itself
-// honours a file without write permission.
+// honours a file without write permission (on Windows: with the read-only attribute).
 TEST(AtomicFileWriter, AReadOnlyTargetIsRefusedAndLeftAsItIs) {
+#ifdef _WIN32
+    const fs::perms writable = fs::perms(0666);
+    for (fs::perms mode : {fs::perms(0444)}) {
+#else
+    const fs::perms writable = fs::perms(0600);
     for (fs::perms mode : {fs::perms(0444), fs::perms(0400), fs::perms(0000)}) {
+#endif
         test::TempDir dir;
         const fs::path target = dir / "w.csv";
         test::writeFile(target, "old");
@@ -145,9 +171,9 @@ TEST(AtomicFileWriter, AReadOnlyTargetIsRefusedAndLeftAsItIs) {
         EXPECT_FALSE(replaceFileContent(target, "new", &error));
         EXPECT_NE(error.find("w.csv"), std::string::npos) << error;
         EXPECT_NE(error.find(errorReason(EACCES)), std::string::npos) << error;
-        fs::permissions(target, fs::perms(0600), fs::perm_options::replace);
+        fs::permissions(target, writable, fs::perm_options::replace);
         EXPECT_EQ(test::readFile(target), "old");
-        EXPECT_EQ(fs::status(target).permissions(), fs::perms(0600));
+        EXPECT_EQ(fs::status(target).permissions(), writable);
         EXPECT_EQ(test::folderNames(dir.path()), std::vector<std::string>{"w.csv"});
     }
     // Something that is not a file is not replaced either.
@@ -186,13 +212,24 @@ TEST(AtomicFileWriter, TwoWritersOfOneTargetNeverMix) {
     EXPECT_EQ(test::folderNames(dir.path()), std::vector<std::string>{"w.csv"});
 }
 
-// A file size limit makes the scratch file's writes fail the way a full disk does,
-// without touching any device: both a write that fails while the file is being written
-// (the writer starts the disk writing every few megabytes) and one that fails only when
-// the last bytes are flushed at commit.
+// A full disk, met while the scratch file is being written (the writer hands the bytes
+// to the system every 256 KiB) or only when the last bytes go out at commit: the
+// failure is said with its reason and the original is kept. Linux stands a file size
+// limit in for the full disk, without touching any device; the Windows tests under Wine
+// write on a small file system (test::smallDisk()).
 TEST(AtomicFileWriter, AFullDiskIsReportedAndTheOriginalKept) {
 #ifdef _WIN32
-    GTEST_SKIP() << "no file size limit to stand in for a full disk";
+    const std::optional<fs::path> disk = test::smallDisk();
+    if (!disk) GTEST_SKIP() << "no small disk given ($MIREVA_TEST_SMALL_DISK)";
+    struct Case {
+        const char* what;
+        size_t pieces, pieceSize;
+        bool writesPass;  // the failure shows only at commit: the disk is first filled
+    } cases[] = {
+        {"fails while writing", 8, 1 << 20, false},
+        {"fails at commit", 1, 200 << 10, true},
+    };
+    const int full = ENOSPC;
 #else
     struct Case {
         const char* what;
@@ -202,31 +239,53 @@ TEST(AtomicFileWriter, AFullDiskIsReportedAndTheOriginalKept) {
         {"fails while writing", 1 << 20, 8, 1 << 20, false},
         {"fails at commit", 500, 1, 1000, true},
     };
+    const int full = EFBIG;
+#endif
     for (const Case& c : cases) {
-        test::TempDir dir;
-        const fs::path target = dir / "a.txt";
+#ifdef _WIN32
+        test::TempDir scratch(false);  // only for its unique name
+        const fs::path folder = *disk / scratch.path().filename();
+        fs::create_directories(folder);
+        const fs::path target = folder / "a.txt";
         test::writeFile(target, "old");
+        const size_t pieceSize = c.pieceSize;
+        // Room for half the piece, which the writer keeps in its buffer until commit.
+        if (c.writesPass)
+            test::writeFile(folder / "filler", std::string(fs::space(*disk).available - pieceSize / 2, 'f'));
+#else
+        test::TempDir dir;
+        const fs::path folder = dir.path();
+        const fs::path target = folder / "a.txt";
+        test::writeFile(target, "old");
+        const size_t pieceSize = c.pieceSize;
         struct rlimit saved {};
         ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
         void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limited = saved;
         limited.rlim_cur = c.limit;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+#endif
         AtomicFileWriter writer(target);
         bool wrote = writer.open();
-        for (size_t i = 0; wrote && i < c.pieces; ++i) wrote = writer.write(std::string(c.pieceSize, 'x'));
+        for (size_t i = 0; wrote && i < c.pieces; ++i) wrote = writer.write(std::string(pieceSize, 'x'));
         const bool ok = wrote && writer.commit();
+#ifndef _WIN32
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, savedSignal);
+#endif
         EXPECT_EQ(wrote, c.writesPass) << c.what;
         EXPECT_FALSE(ok) << c.what;
-        EXPECT_FALSE(writer.error().empty()) << c.what;
-        EXPECT_EQ(writer.errorNumber(), EFBIG) << c.what;
+        EXPECT_NE(writer.error().find(errorReason(full)), std::string::npos) << c.what << ": " << writer.error();
+        EXPECT_EQ(writer.errorNumber(), full) << c.what;
         writer.abandon();
         EXPECT_EQ(test::readFile(target), "old") << c.what;
-        EXPECT_EQ(test::folderNames(dir.path()), std::vector<std::string>{"a.txt"}) << c.what;
-    }
+        std::error_code ec;
+        fs::remove(folder / "filler", ec);
+        EXPECT_EQ(test::folderNames(folder), std::vector<std::string>{"a.txt"}) << c.what;
+#ifdef _WIN32
+        fs::remove_all(folder, ec);
 #endif
+    }
 }
 
 // Long files are written in chunks whose disk writing starts early; the bytes stay
