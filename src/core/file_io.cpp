@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <random>
 #include <system_error>
@@ -16,6 +17,7 @@
 #include <sys/types.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -180,7 +182,87 @@ void syncFolder(const fs::path& folder) {
 
 #endif
 
+// Removes the scratch file `path` when no live process holds it. A writer holds its
+// scratch file from the start: on Linux by a lock taken right after creating it, on
+// Windows by its handle, which lets no one delete the file. The caller has checked
+// the file's age, which covers the moments a live writer does not hold it.
+void removeIfNotHeld(const fs::path& path) {
+#ifdef _WIN32
+    // Refused with a sharing violation while a writer holds it.
+    ::DeleteFileW(systemPath(path).c_str());
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat held {};
+    struct stat named {};
+    // The lock says whether its writer is still alive; the name is removed only while
+    // it still names the file that was locked.
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        ::unlink(path.c_str());
+    ::close(fd);
+#endif
+}
+
+// The folders looked at for abandoned scratch files, and when.
+struct ScratchSweeps {
+    std::mutex mutex;
+    std::map<fs::path, std::chrono::steady_clock::time_point> lastSweep;
+};
+
+ScratchSweeps& scratchSweeps() {
+    static ScratchSweeps sweeps;
+    return sweeps;
+}
+
+// Removes the scratch files in `folder` that their writers left behind: those no live
+// process holds and whose last change is kAbandonedScratchAge old. A folder is looked
+// at once every kAbandonedScratchAge at most: a run writing thousands of files into one
+// folder lists it once.
+void removeAbandonedScratchFiles(const fs::path& folder) {
+    const auto now = std::chrono::steady_clock::now();
+    {
+        ScratchSweeps& sweeps = scratchSweeps();
+        std::lock_guard<std::mutex> lock(sweeps.mutex);
+        auto [it, first] = sweeps.lastSweep.try_emplace(folder, now);
+        if (!first) {
+            if (now - it->second < kAbandonedScratchAge) return;
+            it->second = now;
+        }
+    }
+    std::error_code ec;
+    const auto fileNow = fs::file_time_type::clock::now();
+    for (fs::directory_iterator entry(folder.empty() ? fs::path(".") : folder, ec), end; !ec && entry != end;
+         entry.increment(ec)) {
+        if (!detail::isScratchFileName(pathToUtf8(entry->path().filename()))) continue;
+        std::error_code statError;
+        if (!entry->is_regular_file(statError) || entry->is_symlink(statError)) continue;
+        const auto changed = fs::last_write_time(entry->path(), statError);
+        if (statError || fileNow - changed < kAbandonedScratchAge) continue;
+        removeIfNotHeld(entry->path());
+    }
+}
+
 }  // namespace
+
+namespace detail {
+
+bool isScratchFileName(std::string_view name) {
+    if (name.size() != kScratchStem.size() + kScratchRandomLength + kScratchSuffix.size()) return false;
+    if (name.substr(0, kScratchStem.size()) != kScratchStem) return false;
+    if (name.substr(name.size() - kScratchSuffix.size()) != kScratchSuffix) return false;
+    for (char c : name.substr(kScratchStem.size(), kScratchRandomLength))
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+void forgetScratchSweeps() {
+    ScratchSweeps& sweeps = scratchSweeps();
+    std::lock_guard<std::mutex> lock(sweeps.mutex);
+    sweeps.lastSweep.clear();
+}
+
+}  // namespace detail
 
 fs::path pathFromUtf8(std::string_view utf8) {
     return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
@@ -280,8 +362,9 @@ bool AtomicFileWriter::open() {
         if (e != ERROR_FILE_NOT_FOUND) return fail(errorNumberOfWindowsError(e));
         // ERROR_PATH_NOT_FOUND and the like: creating the scratch file says the same.
     }
+    removeAbandonedScratchFiles(folder);
     // The handle lets others read and write the file (a library writing it by its
-    // name) but not delete or replace it.
+    // name) but not delete it: that is what tells a later writer it is still held.
     HANDLE h = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < kScratchAttempts && h == INVALID_HANDLE_VALUE; ++attempt) {
         scratch_ = folder / scratchName();
@@ -307,6 +390,7 @@ bool AtomicFileWriter::open() {
     } else if (errno != ENOENT) {
         return fail(errno);
     }
+    removeAbandonedScratchFiles(folder);
     int fd = -1;
     for (int attempt = 0; attempt < kScratchAttempts && fd < 0; ++attempt) {
         scratch_ = folder / scratchName();
@@ -318,6 +402,8 @@ bool AtomicFileWriter::open() {
         scratch_.clear();
         return fail(e);
     }
+    // Held from now on: a later writer beside it leaves it alone while this lock lives.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     if (targetExisted_) {
         // The owner first: changing it clears the set-id bits the mode then restores.
         if (::geteuid() == 0 && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
@@ -453,6 +539,8 @@ bool AtomicFileWriter::commit() {
     if (!ok) ::DeleteFileW(scratch.c_str());
 #else
     if (ok && ::fsync(fd_) != 0) ok = fail(errno);
+    // The lock goes with the descriptor; the file keeps its fresh time until it is
+    // renamed, so no other writer takes it for abandoned meanwhile.
     closeScratch();
     // The rename replaces the destination in one step; the links leading to it stay.
     if (ok && ::rename(scratch_.c_str(), destination_.c_str()) != 0) ok = fail(errno);

@@ -6,6 +6,7 @@
 // on Windows: a folder name in Japanese is never squeezed through a narrow path.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -42,6 +43,10 @@ bool isDirectory(const std::filesystem::path& path);
 // - A target the user made read-only is refused and left as it is: one without any
 //   write permission bit or with the read-only attribute, or one the system says the
 //   running user may not write.
+// - The scratch file is held while it is written (a lock on Linux, a handle that lets
+//   no one delete it on Windows). One that no live process holds any more, left by a
+//   writer that was killed or lost its power, is removed by the next writer in its
+//   folder once its last change is kAbandonedScratchAge old: never one still written.
 // Usage: open(), write() any number of times, commit(). Without commit() the scratch
 // file is removed and the target is left as it was.
 class AtomicFileWriter {
@@ -61,7 +66,8 @@ public:
     // A name under which other code can open the open scratch file itself to write
     // it with its own calls (a library that wants a file name): on Linux it names the
     // open file, not a path someone could swap; on Windows it is the scratch file's
-    // path. Empty when not open.
+    // path, which no one else can delete or replace while it is held. Empty when not
+    // open.
     std::filesystem::path scratchAccessPath() const;
 
     // The reason of the first failure: the target's path and why.
@@ -95,6 +101,20 @@ private:
     int errorNumber_ = 0;
     std::string error_;
 };
+
+// A scratch file of AtomicFileWriter that no process holds is removed by a later
+// writer in its folder once its last change is this old. The age keeps clear of the
+// moments a live writer's file is not held: on Linux between creating the file and
+// locking it, on Windows between closing it and putting it in the target's place.
+inline constexpr std::chrono::seconds kAbandonedScratchAge{10};
+
+namespace detail {
+// Whether `name` is one AtomicFileWriter gives its scratch files.
+bool isScratchFileName(std::string_view name);
+// A writer looks for abandoned scratch files in a folder at most once every
+// kAbandonedScratchAge; this forgets when each folder was last looked at.
+void forgetScratchSweeps();
+}  // namespace detail
 
 // One-call form of AtomicFileWriter.
 bool replaceFileContent(const std::filesystem::path& target, std::string_view content, std::string* error = nullptr,

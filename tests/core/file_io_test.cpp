@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 #include <csignal>
@@ -305,6 +306,105 @@ TEST(AtomicFileWriter, ALongFileKeepsEveryByte) {
     ASSERT_TRUE(writer.commit()) << writer.error();
     EXPECT_EQ(test::readFile(target), expected);
     EXPECT_GT(expected.size(), size_t{8} << 20);
+}
+
+// Scratch files left by a writer that died (killed, a power cut): the next write in
+// their folder removes those no process holds once they are kAbandonedScratchAge old,
+// and nothing else.
+void age(const fs::path& file) {
+    std::error_code ec;  // a folder's time cannot be set on every system; its age does not matter
+    fs::last_write_time(file, fs::file_time_type::clock::now() - kAbandonedScratchAge - std::chrono::seconds(5), ec);
+}
+
+TEST(AtomicFileWriter, TheNextWriteRemovesOldScratchFilesNoOneHolds) {
+    test::TempDir dir;
+    const std::vector<std::string> removed = {".mireva-a1b2c3d4e5.tmp", ".mireva-0000000000.tmp"};
+    const std::vector<std::string> kept = {
+        ".mireva-abc.tmp",         // not a name of the writer's
+        ".mireva-ABCDEFGHIJ.tmp",  // nor this
+        ".mireva-a1b2c3d4e5.csv",  // nor this
+        "w.csv.tmp",               // the user's own
+        "other.csv",
+    };
+    for (const std::string& name : removed) test::writeFile(dir / name, "left by a writer that died");
+    for (const std::string& name : kept) test::writeFile(dir / name, "mine");
+    test::writeFile(dir / ".mireva-fresh00000.tmp", "just made: its writer may not hold it yet");
+    fs::create_directory(dir / ".mireva-folder0000.tmp");
+    for (const std::string& name : removed) age(dir / name);
+    for (const std::string& name : kept) age(dir / name);
+    age(dir / ".mireva-folder0000.tmp");
+
+    detail::forgetScratchSweeps();
+    ASSERT_TRUE(replaceFileContent(dir / "w.csv", "new"));
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {".mireva-folder0000.tmp", ".mireva-fresh00000.tmp", "w.csv"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(test::folderNames(dir.path()), expected);
+
+    // A folder is looked at once in a while: one written into again at once is not listed
+    // again, so thousands of files written into one folder cost one listing.
+    test::writeFile(dir / removed[0], "left again");
+    age(dir / removed[0]);
+    ASSERT_TRUE(replaceFileContent(dir / "w.csv", "newer"));
+    EXPECT_TRUE(fs::exists(dir / removed[0]));
+}
+
+TEST(AtomicFileWriter, AScratchFileThisProcessIsWritingIsNotTakenForAbandoned) {
+    test::TempDir dir;
+    AtomicFileWriter slow(dir / "a.csv");
+    ASSERT_TRUE(slow.open());
+    ASSERT_TRUE(slow.write(std::string(1000, 'a')));
+    for (const std::string& name : test::folderNames(dir.path())) age(dir / name);
+    detail::forgetScratchSweeps();
+    ASSERT_TRUE(replaceFileContent(dir / "b.csv", "b"));
+    ASSERT_TRUE(slow.commit()) << slow.error();
+    EXPECT_EQ(test::readFile(dir / "a.csv"), std::string(1000, 'a'));
+    EXPECT_EQ(test::folderNames(dir.path()), (std::vector<std::string>{"a.csv", "b.csv"}));
+}
+
+// The other side of the test below, run by it as a second process: holds a scratch file
+// of the target named by $MIREVA_TEST_HOLD_SCRATCH open until it is killed.
+constexpr char kHoldVariable[] = "MIREVA_TEST_HOLD_SCRATCH";
+
+TEST(DISABLED_ScratchFileHolder, WritesUntilKilled) {
+    const char* target = std::getenv(kHoldVariable);
+    ASSERT_NE(target, nullptr);
+    AtomicFileWriter writer(pathFromUtf8(target));
+    ASSERT_TRUE(writer.open());
+    ASSERT_TRUE(writer.write(std::string(300 << 10, 'h')));  // handed to the system
+    test::writeFile(pathFromUtf8(std::string(target) + ".ready"), "");
+    for (int i = 0; i < 600; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+TEST(AtomicFileWriter, AScratchFileAnotherProcessIsWritingIsNeverTouched) {
+    test::TempDir dir;
+    const fs::path target = dir / "w.csv";
+    test::writeFile(target, "old");
+    test::ChildProcess holder(test::thisProgram(),
+                              {"--gtest_also_run_disabled_tests", "--gtest_filter=DISABLED_ScratchFileHolder.*"},
+                              kHoldVariable, pathToUtf8(target));
+    ASSERT_TRUE(holder.running());
+    const fs::path ready = dir / "w.csv.ready";
+    for (int i = 0; i < 300 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(fs::exists(ready)) << "the second process did not start writing";
+    fs::remove(ready);
+    std::vector<std::string> names = test::folderNames(dir.path());
+    ASSERT_EQ(names.size(), 2u);  // its scratch file and the target
+    const fs::path scratch = dir / names[0];
+    ASSERT_TRUE(detail::isScratchFileName(names[0])) << names[0];
+    age(scratch);  // as old as one left behind: only its holder keeps it
+
+    detail::forgetScratchSweeps();
+    ASSERT_TRUE(replaceFileContent(target, "mine"));
+    EXPECT_TRUE(fs::exists(scratch)) << "a scratch file still being written was removed";
+    EXPECT_EQ(fs::file_size(scratch), size_t{300} << 10);
+
+    holder.kill();  // dies with the scratch file open
+    EXPECT_TRUE(fs::exists(scratch));
+    detail::forgetScratchSweeps();
+    ASSERT_TRUE(replaceFileContent(target, "mine again"));
+    EXPECT_EQ(test::folderNames(dir.path()), std::vector<std::string>{"w.csv"});
+    EXPECT_EQ(test::readFile(target), "mine again");
 }
 
 TEST(CopyFileReplacing, CopiesBytesAndReportsAMissingSource) {
