@@ -134,7 +134,7 @@ TEST(TerminalProgress, ReportShowsItsPagesOnATerminalAndCtrlCLeavesTheEarlierFil
     const fs::path pdf = dir / "report.pdf";
     test::writeFile(pdf, "earlier report");
     TerminalRun report = runOnTerminal({"report", "--worksheet", worksheet.string(), "--out", pdf.string()}, "page ");
-    if (report.terminal.find("not available in this build") != std::string::npos)
+    if (report.terminal.find("this build has no drawing") != std::string::npos)
         GTEST_SKIP() << "mireva-cli was built without the report";
     EXPECT_EQ(report.status, kExitInterrupted) << report.terminal;
     EXPECT_NE(report.terminal.find("\rpage 0 / "), std::string::npos) << report.terminal;

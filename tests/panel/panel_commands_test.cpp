@@ -22,12 +22,10 @@ namespace fs = std::filesystem;
 using test::cp;
 
 int runCli(const std::string& arguments) {
-    const std::string command = std::string(MIREVA_BINARY_DIR) + "/src/cli/mireva-cli " + arguments + " 2>/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test::runProgram(test::builtProgram("src/cli/mireva-cli"), test::splitArguments(arguments)).status;
 }
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+using test::quoted;
 
 // Two places: UHF 13 with levels that need rounding, BS-1 (index 40) with a BER A
 // value only, every other channel "－".

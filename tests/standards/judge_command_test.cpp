@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 #include <string>
 
 #include "core/channel_catalog.h"
@@ -18,16 +19,10 @@ struct CliRun {
 };
 
 CliRun runCli(const std::string& arguments) {
-    std::string command = std::string(MIREVA_BINARY_DIR) + "/src/cli/mireva-cli judge " + arguments + " 2>/dev/null";
-    CliRun run{-1, {}};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    std::vector<std::string> args = test::splitArguments(arguments);
+    args.insert(args.begin(), "judge");
+    const test::ProgramRun run = test::runProgram(test::builtProgram("src/cli/mireva-cli"), args);
+    return {run.status, run.out};
 }
 
 // Two places; the second has CATV channel "C13" (index 93) at 30 and channel 0 at "－".
@@ -86,7 +81,7 @@ TEST(JudgeCommandOnTheSample, ListsTheSampleLevelsBelowItsStandardValues) {
 }
 
 TEST_F(JudgeCommand, DefaultSettingsComeFromTheDataFolder) {
-    // TempDir is $XDG_DATA_HOME: no Mireva.ini there, so every standard value is 0.0.
+    // TempDir is the data folder's home: no Mireva.ini there, so every standard value is 0.0.
     CliRun run = runCli("--worksheet " + worksheet);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, cp("測定場所,帯域,チャンネル,レベル\r\n"));
@@ -102,7 +97,9 @@ TEST_F(JudgeCommand, RefusesMissingInputsAndReportsAFailedWrite) {
         {"--worksheet " + worksheet + " --bogus", 2},
         {"--worksheet " + (dir / "none.csv").string(), 2},
         {"--worksheet " + worksheet + " --settings " + (dir / "none.ini").string(), 2},
+#ifndef _WIN32
         {"--worksheet " + worksheet + " --settings /proc/self/mem", 2},  // opens, cannot be read
+#endif
         {"--worksheet " + worksheet + " --settings " + worksheet + "/Mireva.ini", 2},
         {"--worksheet " + worksheet + " --settings " + settings + " --out " + (dir / "no" / "x.csv").string(), 1},
     };
