@@ -70,13 +70,9 @@ std::vector<ProfileLine> splitProfile(std::string_view content) {
             lines.push_back({std::string(content.substr(pos)), ""});
             break;
         }
-        size_t end = lf;
-        std::string eol = "\n";
-        if (end > pos && content[end - 1] == '\r') {
-            --end;
-            eol = "\r\n";
-        }
-        lines.push_back({std::string(content.substr(pos, end - pos)), eol});
+        const bool crlf = lf > pos && content[lf - 1] == '\r';
+        const size_t end = crlf ? lf - 1 : lf;
+        lines.push_back({std::string(content.substr(pos, end - pos)), crlf ? "\r\n" : "\n"});
         pos = lf + 1;
     }
     return lines;
