@@ -226,6 +226,48 @@ public:
         return entry;
     }
 
+    // The form of a well-formed UTF-8 text of characters up to U+FFFF into `out`;
+    // false (with `out` in an unknown state) for any other text, which the general
+    // path then takes. No character grows: code page 932 needs at most two bytes
+    // where UTF-8 uses two or three.
+    bool convertCommon(std::string_view utf8, std::string& out) {
+        const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+        const size_t n = utf8.size();
+        out.resize(n);
+        char* o = out.data();
+        for (size_t i = 0; i < n;) {
+            const unsigned char lead = p[i];
+            if (lead < 0x80) {
+                *o++ = static_cast<char>(lead);
+                ++i;
+                continue;
+            }
+            unsigned code;
+            if (lead >= 0xC2 && lead <= 0xDF) {
+                if (i + 1 >= n || (p[i + 1] & 0xC0) != 0x80) return false;
+                code = (lead & 0x1Fu) << 6 | (p[i + 1] & 0x3Fu);
+                i += 2;
+            } else if (lead >= 0xE0 && lead <= 0xEF) {
+                if (i + 2 >= n || (p[i + 1] & 0xC0) != 0x80 || (p[i + 2] & 0xC0) != 0x80) return false;
+                if (lead == 0xE0 && p[i + 1] < 0xA0) return false;  // overlong
+                if (lead == 0xED && p[i + 1] > 0x9F) return false;  // surrogate
+                code = (lead & 0x0Fu) << 12 | (p[i + 1] & 0x3Fu) << 6 | (p[i + 2] & 0x3Fu);
+                i += 3;
+            } else {
+                return false;  // beyond U+FFFF or no lead byte
+            }
+            const std::uint16_t form = (*this)[static_cast<char16_t>(code)];
+            if (form < 0x200) {
+                *o++ = static_cast<char>(form & 0xFF);
+            } else {
+                *o++ = static_cast<char>(form >> 8);
+                *o++ = static_cast<char>(form & 0xFF);
+            }
+        }
+        out.resize(static_cast<size_t>(o - out.data()));
+        return true;
+    }
+
 private:
     std::vector<std::uint16_t> entries_ = std::vector<std::uint16_t>(0x10000, kUnknown);
 };
@@ -283,7 +325,8 @@ Sj toCp932(std::string_view utf8) {
 #else
     thread_local FormTable table;
     Sj out;
-    out.bytes.reserve(utf8.size());
+    if (table.convertCommon(utf8, out.bytes)) return out;
+    out.bytes.clear();
     forEachUtf16Unit(utf8, [&](char16_t c) { appendForm(out.bytes, c < 0x80 ? 0x100 | c : table[c]); });
     return out;
 #endif
