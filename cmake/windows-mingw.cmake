@@ -16,7 +16,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Static executables, and the main thread's stack of a Linux process (8 MiB) instead of
+# Windows's 1 MiB: the standard library's regular expressions recurse deeply on long texts.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--stack,8388608")
 # The static zlib, not its import library: nothing has to be found beside the .exe.
 set(ZLIB_USE_STATIC_LIBS ON)
 
