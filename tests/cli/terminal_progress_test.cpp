@@ -2,10 +2,12 @@
 // them with the earlier output left as it was.
 #include "cli/terminal_progress.h"
 
+#ifndef _WIN32
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -44,6 +46,9 @@ TEST(TerminalProgress, RewritesOneLineAndEndsItOnlyWhenShown) {
     EXPECT_EQ(hidden.str(), "");
 }
 
+// Ctrl+C on a terminal: POSIX signals and pseudo-terminals (a Windows console cannot be
+// made under the tests).
+#ifndef _WIN32
 TEST(TerminalProgress, AnInterruptStopsTheWorkAndTheSystemGetsItBackAfterwards) {
     struct sigaction before {};
     sigaction(SIGINT, nullptr, &before);
@@ -141,6 +146,8 @@ TEST(TerminalProgress, ReportShowsItsPagesOnATerminalAndCtrlCLeavesTheEarlierFil
     EXPECT_EQ(test::readFile(pdf), "earlier report");
     EXPECT_FALSE(fs::exists(pdf.string() + ".tmp"));
 }
+
+#endif
 
 }  // namespace
 }  // namespace mireva::cli
