@@ -68,7 +68,8 @@ fs::path localAppData() {
 
 fs::path DataLocations::perUserFolder() {
 #ifdef _WIN32
-    return localAppData() / "ORVANE";
+    const fs::path base = localAppData();
+    return base.empty() ? fs::path() : base / "ORVANE";
 #else
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg) return fs::path(xdg) / "ORVANE";
@@ -99,12 +100,13 @@ DataLocations DataLocations::resolveByWindowsRule(const WindowsRule& rule, std::
     // Major version 5 or lower: bare names in the current folder, no folder made.
     if (rule.majorVersion <= 5) return DataLocations(fs::path());
 
+    // No per-user folder known (the system could not name it): the legacy folder.
     std::error_code ec;
-    fs::create_directories(rule.perUser, ec);  // a failure shows in the probes below
+    if (!rule.perUser.empty()) fs::create_directories(rule.perUser, ec);  // a failure shows in the probes below
     bool legacyMade = false;
     auto familyFolder = [&](const char* probeName) {
         std::string failure;
-        if (probeByAppending(rule.perUser / probeName, &failure)) return rule.perUser;
+        if (!rule.perUser.empty() && probeByAppending(rule.perUser / probeName, &failure)) return rule.perUser;
         if (!legacyMade) {
             // One level: the legacy folder's parent must be there already.
             std::error_code ignored;

@@ -23,7 +23,8 @@ public:
     explicit DataLocations(std::filesystem::path folder)
         : folder_(folder), errorLogFolder_(folder), channelSettingsFolder_(std::move(folder)) {}
 
-    // The per-user folder of this platform (not created).
+    // The per-user folder of this platform (not created); on Windows empty when the
+    // system cannot name the user's local application data folder.
     static std::filesystem::path perUserFolder();
 
     // The locations of this platform's rule, with their folders made and probed. On a
@@ -34,7 +35,7 @@ public:
     // What the Windows rule goes by: the system's major version and the two folders.
     struct WindowsRule {
         int majorVersion = 10;
-        std::filesystem::path perUser;  // ...\AppData\Local\ORVANE
+        std::filesystem::path perUser;  // ...\AppData\Local\ORVANE (empty: none)
         std::filesystem::path legacy;   // C:\ORVANE\KPL05
     };
     // The Windows rule on the given folders (resolve() on Windows; tests elsewhere).

@@ -99,6 +99,17 @@ TEST(DataLocations, WindowsRuleMakesTheLegacyFolderOneLevelDeepOnly) {
     EXPECT_FALSE(error.empty());               // nothing can be opened: said once
 }
 
+TEST(DataLocations, WindowsRuleWithoutAPerUserFolderTakesTheLegacyFolder) {
+    test::TempDir dir(false);
+    fs::create_directories(dir / "ORVANE");
+    std::string error;
+    const DataLocations loc = DataLocations::resolveByWindowsRule({10, fs::path(), dir / "ORVANE" / "KPL05"}, &error);
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_EQ(loc.worksheet(), dir / "ORVANE" / "KPL05" / "worksheet.csv");
+    EXPECT_EQ(loc.errorLog(), dir / "ORVANE" / "KPL05" / "errorlog.csv");
+    EXPECT_EQ(loc.checklist(), dir / "ORVANE" / "KPL05" / "checklist.txt");
+}
+
 TEST(DataLocations, WindowsRuleOnAnOldSystemNamesEveryFileBare) {
     test::TempDir dir(false);
     const DataLocations loc =
