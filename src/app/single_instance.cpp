@@ -5,7 +5,7 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
-#include <unistd.h>
+#include "core/system_user.h"
 
 namespace mireva::ui {
 namespace {
@@ -27,7 +27,9 @@ SingleInstance::~SingleInstance() {
     if (lock_) lock_->unlock();
 }
 
-QString SingleInstance::defaultKey() { return QStringLiteral("mireva-%1").arg(::getuid()); }
+QString SingleInstance::defaultKey() {
+    return QStringLiteral("mireva-%1").arg(QString::fromStdString(currentUserKey()));
+}
 
 QString SingleInstance::lockPath() const { return QDir(runtimeFolder()).filePath(key_ + QStringLiteral(".lock")); }
 

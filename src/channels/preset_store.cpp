@@ -23,10 +23,10 @@ PresetFiles PresetFiles::in(const DataLocations& locations) {
 
 bool probeChannelSettingsFolder(const DataLocations& locations, std::string* error) {
     std::error_code ec;
-    fs::create_directories(locations.folder(), ec);
-    std::FILE* probe = std::fopen(locations.checklist().c_str(), "ab");
+    fs::create_directories(locations.channelSettingsFolder(), ec);
+    std::FILE* probe = openFile(locations.checklist(), "ab");
     if (!probe) {
-        if (error) *error = locations.checklist().string() + ": " + errorReason(errno);
+        if (error) *error = pathToUtf8(locations.checklist()) + ": " + errorReason(errno);
         return false;
     }
     std::fclose(probe);
@@ -45,7 +45,7 @@ std::optional<std::string> readPresetLine(const fs::path& file, int n) {
 
 bool savePresetLine(const PresetFile& file, int n, std::string_view text, std::string* error) {
     if (n < 1 || n > kPresetSlotCount) {
-        if (error) *error = file.file.string() + ": no slot " + std::to_string(n);
+        if (error) *error = pathToUtf8(file.file) + ": no slot " + std::to_string(n);
         return false;
     }
     std::string old;
@@ -54,7 +54,7 @@ bool savePresetLine(const PresetFile& file, int n, std::string_view text, std::s
         std::error_code ec;
         if (fs::exists(file.file, ec) || ec) {
             // There is a file, but its other slots cannot be read: writing now would lose them.
-            if (error) *error = file.file.string() + ": " + errorReason(readError);
+            if (error) *error = pathToUtf8(file.file) + ": " + errorReason(readError);
             return false;
         }
         old.clear();  // no file yet: the other two lines become placeholders

@@ -4,6 +4,7 @@
 
 #include "cli/subcommand.h"
 #include "core/cp932.h"
+#include "core/file_io.h"
 #include "core/input_checks.h"
 #include "ingest/aggregation_run.h"
 
@@ -68,10 +69,10 @@ int runAggregate(const Args& args, std::ostream& out, std::ostream& err) {
 
     RunRecord record;
     record.channelWanted.fill(1);
-    record.locationTablePath = *options.value("--table");
-    record.dataFolder = *options.value("--data");
-    record.worksheetPath = *options.value("--out");
-    record.errorLogPath = options.value("--errorlog") ? fs::path(*options.value("--errorlog"))
+    record.locationTablePath = command.requiredPath("--table");
+    record.dataFolder = command.requiredPath("--data");
+    record.worksheetPath = command.requiredPath("--out");
+    record.errorLogPath = options.value("--errorlog") ? pathFromUtf8(*options.value("--errorlog"))
                                                       : record.worksheetPath.parent_path() / "errorlog.csv";
 
     // Inputs that cannot be read are refused before anything is written: a table or a
@@ -79,14 +80,14 @@ int runAggregate(const Args& args, std::ostream& out, std::ostream& err) {
     // empty one.
     if (const std::string why = fileReadFailure(record.locationTablePath); !why.empty())
         return command.fail(kExitUsage,
-                            "cannot read the location table " + record.locationTablePath.string() + ": " + why);
+                            "cannot read the location table " + pathToUtf8(record.locationTablePath) + ": " + why);
     if (const std::string why = folderListFailure(record.dataFolder); !why.empty())
-        return command.fail(kExitUsage, "cannot list the data folder " + record.dataFolder.string() + ": " + why);
+        return command.fail(kExitUsage, "cannot list the data folder " + pathToUtf8(record.dataFolder) + ": " + why);
 
     const int result = aggregationRun(record, [&err](const Sj& message) { err << fromCp932(message) << "\n"; });
     if (result != 0)
         return command.fail(kExitFailed, "the run did not complete and the worksheet was not replaced (error log: " +
-                                             record.errorLogPath.string() + ")");
+                                             pathToUtf8(record.errorLogPath) + ")");
     printSummary(out, record, options.flag("--json"));
     return kExitOk;
 }

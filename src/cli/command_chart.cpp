@@ -2,7 +2,6 @@
 // picture file each, drawn as the program's chart window draws it.
 #include "cli/subcommand.h"
 
-#ifdef MIREVA_HAVE_QT
 #include "cli/gui_application.h"
 
 #include <algorithm>
@@ -20,11 +19,10 @@
 #include "core/file_io.h"
 #include "core/worksheet_document.h"
 #include "settings/settings_file.h"
-#endif
 
 namespace mireva::cli {
 namespace {
-[[maybe_unused]] constexpr const char* kChartUsage =
+constexpr const char* kChartUsage =
     "usage: mireva-cli chart --worksheet W --out DIR [--settings Mireva.ini] [--band NAME]\n"
     "                        [--format png|svg]\n"
     "Draws the level chart of every place of worksheet W on every band tab where the\n"
@@ -39,10 +37,6 @@ namespace {
 }  // namespace
 
 int runChart(const Args& args, std::ostream& out, std::ostream& err) {
-#ifndef MIREVA_HAVE_QT
-    err << "mireva-cli chart: not available in this build\n";
-    return kExitUsage;
-#else
     Subcommand command("chart", kChartUsage, out, err);
     if (auto done = command.start(args, {"--worksheet", "--out", "--settings", "--band", "--format"}, {},
                                   {"--worksheet", "--out"}))
@@ -66,10 +60,10 @@ int runChart(const Args& args, std::ostream& out, std::ostream& err) {
     std::optional<std::filesystem::path> settingsPath;
     if (!command.loadWorksheet(worksheet) || !command.settingsFile(settingsPath)) return kExitUsage;
 
-    const std::filesystem::path folder = command.required("--out");
+    const std::filesystem::path folder = command.requiredPath("--out");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (!isDirectory(folder)) return command.fail(kExitFailed, "cannot create the folder " + folder.string());
+    if (!isDirectory(folder)) return command.fail(kExitFailed, "cannot create the folder " + pathToUtf8(folder));
 
     ReportSettings settings;
     const SettingsFile file(settingsPath.value_or(SettingsFile::defaultPath()));
@@ -109,7 +103,7 @@ int runChart(const Args& args, std::ostream& out, std::ostream& err) {
             std::string error;
             if (!ui::writeLevelChart(chart, target, format, &error)) {
                 const std::lock_guard<std::mutex> hold(failureLock);
-                if (!failed.exchange(true)) failure = "cannot write " + target.string() + ": " + error;
+                if (!failed.exchange(true)) failure = "cannot write " + pathToUtf8(target) + ": " + error;
             }
         }
     };
@@ -123,9 +117,8 @@ int runChart(const Args& args, std::ostream& out, std::ostream& err) {
     if (written == 0)
         return command.fail(kExitFailed, onlyTab >= 0 ? "nothing to draw: no place holds a level on that band"
                                                       : "nothing to draw: no place holds a level");
-    out << written << " charts written to " << folder.string() << "\n";
+    out << written << " charts written to " << pathToUtf8(folder) << "\n";
     return kExitOk;
-#endif
 }
 
 }  // namespace mireva::cli

@@ -32,7 +32,7 @@ int runCsv(const Args& args, std::ostream& out, std::ostream& err) {
 
     const AggregationSummary inUse = summaryFromWorksheet(worksheet);
     const std::string csv = worksheetCsv(worksheet, inUse.channelHasValue, settings.broadcasterNames);
-    return command.writeFile(command.required("--out"), csv);
+    return command.writeFile(command.requiredPath("--out"), csv);
 }
 
 }  // namespace mireva::cli

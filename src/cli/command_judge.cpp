@@ -30,7 +30,7 @@ int runJudge(const Args& args, std::ostream& out, std::ostream& err) {
     judge(worksheet, readStandardValues(settingsPath.value_or(SettingsFile::defaultPath())), result);
     std::string csv = judgementCsv(judgementRows(result.belowStandardDetails));
 
-    if (auto outPath = command.options().value("--out")) return command.writeFile(*outPath, csv);
+    if (command.options().value("--out")) return command.writeFile(command.requiredPath("--out"), csv);
     out.write(csv.data(), static_cast<std::streamsize>(csv.size()));
     out.flush();
     return out ? kExitOk : kExitFailed;

@@ -3,18 +3,17 @@
 #include "cli/subcommand.h"
 #include "cli/terminal_progress.h"
 
-#ifdef MIREVA_HAVE_QT
 #include "cli/gui_application.h"
 
 #include <memory>
 
+#include "core/file_io.h"
 #include "core/worksheet_document.h"
 #include "reports/ui/report_printing.h"
-#endif
 
 namespace mireva::cli {
 namespace {
-[[maybe_unused]] constexpr const char* kReportUsage =
+constexpr const char* kReportUsage =
     "usage: mireva-cli report --worksheet W --out report.pdf [--settings Mireva.ini]\n"
     "Renders every page of the report into a PDF file (A4 portrait). The channels are those\n"
     "holding a value in the worksheet; the report data come from the settings file (defaults\n"
@@ -26,23 +25,19 @@ namespace {
 }  // namespace
 
 int runReport(const Args& args, std::ostream& out, std::ostream& err) {
-#ifndef MIREVA_HAVE_QT
-    err << "mireva-cli report: not available in this build\n";
-    return kExitUsage;
-#else
     Subcommand command("report", kReportUsage, out, err);
     WorksheetDocument worksheet;
     std::optional<std::filesystem::path> settingsPath;
     if (auto done = command.startOnWorksheet(args, {"--worksheet", "--out", "--settings"}, {"--worksheet", "--out"},
                                              worksheet, &settingsPath))
         return *done;
-    const std::string outPath = command.required("--out");
+    const std::filesystem::path outPath = command.requiredPath("--out");
 
     const std::unique_ptr<QGuiApplication> app = guiApplicationForDrawing();
 
     const AggregationSummary selection = summaryFromWorksheet(worksheet);
     const ReportPageRenderer report =
-        ui::loadReport(WorksheetLines(worksheet), selection, settingsPath ? settingsPath->string() : std::string());
+        ui::loadReport(WorksheetLines(worksheet), selection, settingsPath.value_or(std::filesystem::path()));
     if (report.pageCount() == 0)
         return command.fail(kExitFailed, "nothing to print: the worksheet holds no measured place");
     if (!report.plan().hasSelectedChannel()) return command.fail(kExitFailed, kNoChannelSelectedText);
@@ -55,9 +50,8 @@ int runReport(const Args& args, std::ostream& out, std::ostream& err) {
     }
     if (cancelled) return command.stopped(outPath);
     if (!written) return command.fail(kExitFailed, error);
-    out << report.pageCount() << " pages written to " << outPath << "\n";
+    out << report.pageCount() << " pages written to " << pathToUtf8(outPath) << "\n";
     return kExitOk;
-#endif
 }
 
 }  // namespace mireva::cli

@@ -1,6 +1,7 @@
 // mireva-cli round: rounds every level of a worksheet to a whole number of dB, in
 // place, as the program's 四捨五入 does.
 #include "cli/subcommand.h"
+#include "core/file_io.h"
 #include "core/worksheet_document.h"
 #include "panel/level_rounding.h"
 
@@ -20,10 +21,10 @@ int runRound(const Args& args, std::ostream& out, std::ostream& err) {
     WorksheetDocument worksheet;
     if (auto done = command.startOnWorksheet(args, {"--worksheet"}, {"--worksheet"}, worksheet)) return *done;
     roundAllLevels(worksheet);
-    const std::string worksheetPath = command.required("--worksheet");
+    const std::filesystem::path worksheetPath = command.requiredPath("--worksheet");
     std::string error;
     if (!worksheet.save(worksheetPath, &error))
-        return command.fail(kExitFailed, "cannot rewrite " + worksheetPath + ": " + error);
+        return command.fail(kExitFailed, "cannot rewrite " + pathToUtf8(worksheetPath) + ": " + error);
     return kExitOk;
 }
 

@@ -2,6 +2,7 @@
 #include "cli/subcommand.h"
 #include "cli/terminal_progress.h"
 #include "core/aggregation_summary.h"
+#include "core/file_io.h"
 #include "core/worksheet_document.h"
 #include "excel/workbook_export.h"
 #include "settings/settings_file.h"
@@ -45,17 +46,18 @@ int runXlsx(const Args& args, std::ostream& out, std::ostream& err) {
         file.readBroadcasterNames(inputs.settings);
     }
 
-    const std::filesystem::path outPath = command.required("--out");
+    const std::filesystem::path outPath = command.requiredPath("--out");
     excel::ExportOutcome outcome;
     {
         TerminalProgress progress(err, TerminalProgress::Unit::Sheets, TerminalProgress::stderrIsTerminal());
         outcome = excel::exportWorkbook(inputs, outPath, progress.callback());
     }
-    if (outcome.cancelled) return command.stopped(outPath.string());
+    if (outcome.cancelled) return command.stopped(outPath);
     if (outcome.problem != excel::WorkbookProblem::None)
         return command.fail(kExitFailed, excel::problemMessage(outcome.problem));
-    if (!outcome.written) return command.fail(kExitFailed, "cannot write " + outPath.string() + ": " + outcome.error);
-    out << "sheets written: " << outcome.sheetCount << " (" << outPath.string() << ")\n";
+    if (!outcome.written)
+        return command.fail(kExitFailed, "cannot write " + pathToUtf8(outPath) + ": " + outcome.error);
+    out << "sheets written: " << outcome.sheetCount << " (" << pathToUtf8(outPath) << ")\n";
     return kExitOk;
 }
 

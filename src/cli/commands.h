@@ -22,10 +22,12 @@ int runCompare(const Args& args, std::ostream& out, std::ostream& err);
 
 struct Command {
     const char* name;
-    const char* synopsis;  // one line for the overall help
-    int (*run)(const Args&, std::ostream&, std::ostream&);
+    const char* synopsis;                                   // one line for the overall help
+    int (*run)(const Args&, std::ostream&, std::ostream&);  // null when this build lacks the command
+    const char* lacking;                                    // why this build lacks the command, or null
 };
 
+// Every subcommand, with those this build lacks (src/cli/CMakeLists.txt decides).
 const std::vector<Command>& commands();
 
 }  // namespace mireva::cli

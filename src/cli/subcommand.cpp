@@ -39,10 +39,12 @@ int Subcommand::fail(int status, const std::string& message) const {
     return status;
 }
 
+std::filesystem::path Subcommand::requiredPath(const std::string& name) const { return pathFromUtf8(required(name)); }
+
 bool Subcommand::loadWorksheet(WorksheetDocument& worksheet) const {
-    const std::string path = required("--worksheet");
+    const std::filesystem::path path = requiredPath("--worksheet");
     if (isDirectory(path) || !worksheet.load(path)) {
-        fail(kExitUsage, "cannot read the worksheet " + path);
+        fail(kExitUsage, "cannot read the worksheet " + pathToUtf8(path));
         return false;
     }
     return true;
@@ -55,11 +57,11 @@ bool Subcommand::settingsFile(std::optional<std::filesystem::path>& path) const 
     // Reading a settings file never fails by itself (what cannot be read gives the
     // defaults), so a named file is read here once: a file that cannot be read is
     // refused, not taken for one without values.
-    if (const std::string why = fileReadFailure(*given); !why.empty()) {
+    if (const std::string why = fileReadFailure(pathFromUtf8(*given)); !why.empty()) {
         fail(kExitUsage, "cannot read the settings file " + *given + ": " + why);
         return false;
     }
-    path = *given;
+    path = pathFromUtf8(*given);
     return true;
 }
 
@@ -73,14 +75,15 @@ std::optional<int> Subcommand::startOnWorksheet(const Args& args, const std::set
     return std::nullopt;
 }
 
-int Subcommand::writeFile(const std::string& path, const std::string& content, Target target) const {
+int Subcommand::writeFile(const std::filesystem::path& path, const std::string& content, Target target) const {
     std::string error;
     if (replaceFileContent(path, content, &error)) return kExitOk;
-    return fail(kExitFailed, (target == Target::Input ? "cannot rewrite " : "cannot write ") + path + ": " + error);
+    return fail(kExitFailed,
+                (target == Target::Input ? "cannot rewrite " : "cannot write ") + pathToUtf8(path) + ": " + error);
 }
 
-int Subcommand::stopped(const std::string& path) const {
-    err_ << "mireva-cli " << name_ << ": stopped; " << path << " left as it was\n";
+int Subcommand::stopped(const std::filesystem::path& path) const {
+    err_ << "mireva-cli " << name_ << ": stopped; " << pathToUtf8(path) << " left as it was\n";
     return kExitInterrupted;
 }
 

@@ -40,6 +40,9 @@ public:
     const CliArgs& options() const { return options_; }
     // The value of an option checked as required by start().
     std::string required(const std::string& name) const { return options_.value(name).value_or(std::string()); }
+    // The path an option checked as required by start() names (the command line is
+    // UTF-8, see console.h).
+    std::filesystem::path requiredPath(const std::string& name) const;
 
     // "mireva-cli NAME: message" and a hint to the help; returns kExitUsage.
     int usageError(const std::string& message) const;
@@ -65,9 +68,9 @@ public:
     // Replaces the file at `path` by `content` in one step: kExitOk, or kExitFailed after
     // "cannot write PATH: reason" ("cannot rewrite" for a file that was the input).
     enum class Target { Output, Input };
-    int writeFile(const std::string& path, const std::string& content, Target target = Target::Output) const;
+    int writeFile(const std::filesystem::path& path, const std::string& content, Target target = Target::Output) const;
     // "mireva-cli NAME: stopped; PATH left as it was" after Ctrl+C; returns kExitInterrupted.
-    int stopped(const std::string& path) const;
+    int stopped(const std::filesystem::path& path) const;
 
 private:
     std::string name_;

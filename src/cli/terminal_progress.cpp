@@ -1,13 +1,32 @@
 #include "cli/terminal_progress.h"
 
-#include <unistd.h>
-
+#include <atomic>
 #include <csignal>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <io.h>
+#include <cstdio>
+#else
+#include <unistd.h>
+#endif
 
 namespace mireva::cli {
 
 namespace {
 
+#ifdef _WIN32
+std::atomic<int> interruptSeen{0};
+
+// Ctrl+C, Ctrl+Break and closing the console: the first asks the work to stop cleanly;
+// a second one (the work may be finishing its file and not stop at once) is left to
+// the system, which ends the process.
+BOOL WINAPI onInterrupt(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+    return interruptSeen.exchange(1) == 0 ? TRUE : FALSE;
+}
+#else
 volatile std::sig_atomic_t interruptSeen = 0;
 
 // The first interrupt asks the work to stop cleanly; a second one (the work may be
@@ -23,6 +42,7 @@ extern "C" void onInterrupt(int signal) {
 
 struct sigaction previousInt {
 }, previousTerm{};
+#endif
 
 std::string grouped(int n) {
     std::string digits = std::to_string(n < 0 ? -n : n);
@@ -40,20 +60,34 @@ std::string TerminalProgress::countText(Unit unit, int done, int total) {
                                 : "page " + grouped(done) + " / " + grouped(total);
 }
 
-bool TerminalProgress::stderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+bool TerminalProgress::stderrIsTerminal() {
+#ifdef _WIN32
+    return ::_isatty(::_fileno(stderr)) != 0;
+#else
+    return ::isatty(STDERR_FILENO) == 1;
+#endif
+}
 
 TerminalProgress::TerminalProgress(std::ostream& err, Unit unit, bool show) : err_(err), unit_(unit), show_(show) {
     interruptSeen = 0;
+#ifdef _WIN32
+    ::SetConsoleCtrlHandler(onInterrupt, TRUE);
+#else
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &previousInt);
     sigaction(SIGTERM, &action, &previousTerm);
+#endif
 }
 
 TerminalProgress::~TerminalProgress() {
+#ifdef _WIN32
+    ::SetConsoleCtrlHandler(onInterrupt, FALSE);
+#else
     sigaction(SIGINT, &previousInt, nullptr);
     sigaction(SIGTERM, &previousTerm, nullptr);
+#endif
     if (printed_) err_ << "\n" << std::flush;
 }
 

@@ -1,9 +1,8 @@
 #include "core/cp932.h"
 
-#include <iconv.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
@@ -11,108 +10,227 @@
 
 #include "core/text.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+
+#include <cerrno>
+#endif
+
 namespace mireva {
 namespace {
 
-// One reusable conversion descriptor per direction and thread.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+constexpr char16_t kReplacement = 0xFFFD;  // what a bad UTF-8 piece reads as
+constexpr char16_t kNoCharacter = 0x30FB;  // "・": a code page 932 pair without a character
+constexpr unsigned kCp932CodePage = 932;
+
+// A character of the Basic Multilingual Plane that Windows and the platform's own
+// converter write differently: Windows's form and the other's ("?" for none).
+struct WindowsForm {
+    char16_t character;
+    const char* windows;
+    const char* platform;
+};
+
+constexpr WindowsForm kWindowsForms[] = {
+#include "core/cp932_windows_forms.inc"
+};
+
+const WindowsForm* windowsFormOf(char16_t c) {
+    const auto* end = std::end(kWindowsForms);
+    const auto* it = std::lower_bound(std::begin(kWindowsForms), end, c,
+                                      [](const WindowsForm& f, char16_t v) { return f.character < v; });
+    return it != end && it->character == c ? it : nullptr;
+}
+
+// The lead bytes of code page 932's two-byte characters.
+[[maybe_unused]] bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+[[maybe_unused]] void appendUtf8(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | code >> 6);
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | code >> 18);
+        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// UTF-8 read into UTF-16 units the way Windows reads it (MultiByteToWideChar with
+// CP_UTF8, measured under Wine over every sequence of up to four bytes drawn from the
+// bytes that start each kind of sequence and each range of continuation bytes):
+// - a lead byte whose sequence would run past the end of the text takes the rest of
+//   the text with it as one bad piece;
+// - otherwise the continuation bytes are taken one at a time; a byte that is no
+//   continuation ends the piece before it, and the first continuation byte of an
+//   overlong form, a surrogate or a value beyond U+10FFFF ends the piece after it;
+// - a byte that starts nothing (0x80-0xC1, 0xF5-0xFF) is a bad piece by itself.
+// Each bad piece is one U+FFFD; a character beyond U+FFFF is two surrogate units.
+// `unit(char16_t)` is called for each unit.
+template <typename Unit>
+void forEachUtf16Unit(std::string_view utf8, Unit unit) {
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    const size_t n = utf8.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char lead = s[i++];
+        if (lead < 0x80) {
+            unit(static_cast<char16_t>(lead));
+            continue;
+        }
+        size_t more;
+        std::uint32_t code;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+            code = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            code = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            code = lead & 0x07u;
+        } else {
+            unit(kReplacement);
+            continue;
+        }
+        if (i + more > n) {
+            unit(kReplacement);
+            break;
+        }
+        bool good = true;
+        for (size_t k = 0; k < more; ++k) {
+            if ((s[i] & 0xC0) != 0x80) {
+                good = false;
+                break;
+            }
+            code = code << 6 | (s[i++] & 0x3Fu);
+            if (k == 0) {
+                const bool overlong = (more == 2 && code < (0x800 >> 6)) || (more == 3 && code < (0x10000 >> 12));
+                const bool surrogate = more == 2 && code >= (0xD800 >> 6) && code <= (0xDFFF >> 6);
+                const bool beyond = more == 3 && code >= (0x110000 >> 12);
+                if (overlong || surrogate || beyond) {
+                    good = false;
+                    break;
+                }
+            }
+        }
+        if (!good) {
+            unit(kReplacement);
+        } else if (code >= 0x10000) {
+            code -= 0x10000;
+            unit(static_cast<char16_t>(0xD800 | code >> 10));
+            unit(static_cast<char16_t>(0xDC00 | (code & 0x3FF)));
+        } else {
+            unit(static_cast<char16_t>(code));
         }
     }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+}
 
-    // Converts `in`; on an unconvertible or invalid sequence writes "?" and skips
-    // `skip(lead byte, remaining bytes)` bytes of the input.
-    template <typename Skip>
-    std::string convert(std::string_view in, Skip skip) {
-        std::string out;
-        out.resize(in.size() * 2 + 16);
+bool isSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+#ifdef _WIN32
+
+std::wstring toWide(unsigned codePage, std::string_view bytes) {
+    if (bytes.empty()) return {};
+    const int size = static_cast<int>(bytes.size());
+    std::wstring wide(bytes.size(), L'\0');
+    const int n = ::MultiByteToWideChar(codePage, 0, bytes.data(), size, wide.data(), size);
+    wide.resize(static_cast<size_t>(n > 0 ? n : 0));
+    return wide;
+}
+
+std::string fromWide(unsigned codePage, std::wstring_view wide, DWORD flags = 0, BOOL* usedDefault = nullptr) {
+    if (wide.empty()) return {};
+    const int size = static_cast<int>(wide.size());
+    const int need = ::WideCharToMultiByte(codePage, flags, wide.data(), size, nullptr, 0, nullptr, usedDefault);
+    std::string out(static_cast<size_t>(need > 0 ? need : 0), '\0');
+    if (need > 0) ::WideCharToMultiByte(codePage, flags, wide.data(), size, out.data(), need, nullptr, usedDefault);
+    return out;
+}
+
+#else
+
+// One reusable conversion descriptor from UTF-8 or to it.
+class Iconv {
+public:
+    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    }
+    ~Iconv() { iconv_close(cd_); }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+
+    // The whole of `in` converted, or nothing when the converter refuses any of it.
+    std::optional<std::string> convert(std::string_view in) {
+        char buffer[16];
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         char* inPtr = const_cast<char*>(in.data());
         size_t inLeft = in.size();
-        size_t used = 0;
-        while (inLeft > 0) {
-            char* outPtr = out.data() + used;
-            size_t outLeft = out.size() - used;
-            size_t r = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
-            used = out.size() - outLeft;
-            if (r != static_cast<size_t>(-1)) break;
-            if (errno == E2BIG) {
-                out.resize(out.size() * 2);
-                continue;
-            }
-            // EILSEQ (cannot convert or invalid) or EINVAL (cut at the end): one "?" and go on.
-            if (used + 1 > out.size()) out.resize(out.size() * 2);
-            out[used++] = '?';
-            size_t n = skip(static_cast<unsigned char>(*inPtr), inPtr, inLeft);
-            if (n == 0) n = 1;
-            if (n > inLeft) n = inLeft;
-            inPtr += n;
-            inLeft -= n;
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        }
-        out.resize(used);
-        return out;
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
+            return std::nullopt;
+        return std::string(buffer, static_cast<size_t>(outPtr - buffer));
     }
 
 private:
     iconv_t cd_;
 };
 
-// Length of the UTF-8 sequence starting at `p`, as far as it is well formed
-// (an invalid lead byte or a broken continuation counts as one byte).
-size_t utf8SequenceLength(unsigned char lead, const char* p, size_t left) {
-    size_t n = 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        n = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        n = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        n = 4;
-    else
-        return 1;
-    for (size_t i = 1; i < n; ++i) {
-        if (i >= left || (static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return i;
+#endif
+
+// The code page 932 form of one UTF-16 unit as Windows writes it: entries of one
+// byte b as 0x100 | b, of two bytes b1 b2 as b1 << 8 | b2 (b1 >= 0x81).
+constexpr std::uint16_t kUnknown = 0, kQuestionMark = 0x100 | '?';
+
+std::uint16_t packForm(std::string_view form) {
+    if (form.size() == 1) return static_cast<std::uint16_t>(0x100 | static_cast<unsigned char>(form[0]));
+    if (form.size() == 2)
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(form[0]) << 8 |
+                                          static_cast<unsigned char>(form[1]));
+    return kQuestionMark;
+}
+
+[[maybe_unused]] void appendForm(std::string& out, std::uint16_t form) {
+    if (form < 0x200) {
+        out += static_cast<char>(form & 0xFF);
+    } else {
+        out += static_cast<char>(form >> 8);
+        out += static_cast<char>(form & 0xFF);
     }
-    return n;
 }
 
-size_t cp932SequenceLength(unsigned char lead, const char* p, size_t left) {
-    bool doubleByte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-    if (!doubleByte || left < 2) return 1;
-    unsigned char trail = static_cast<unsigned char>(p[1]);
-    bool validTrail = (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC);
-    return validTrail ? 2 : 1;
+std::uint16_t windowsFormOfUnit(char16_t c) {
+    if (isSurrogate(c)) return kQuestionMark;
+    if (const WindowsForm* f = windowsFormOf(c)) return packForm(f->windows);
+    return packForm(detail::platformCp932Form(c));
 }
 
-}  // namespace
-
-namespace detail {
-
-std::string toCp932WholeText(std::string_view utf8) {
-    thread_local Converter conv("CP932", "UTF-8");
-    return conv.convert(utf8, utf8SequenceLength);
-}
-
-}  // namespace detail
-
-namespace {
-
-// The code page 932 form of the characters of the Basic Multilingual Plane met so
-// far on this thread, each looked up once through the platform's converter: meter
-// files repeat the same few Japanese texts on line after line.
-class CharacterTable {
+// The forms of the units met so far on this thread: meter files repeat the same few
+// Japanese texts on line after line.
+class FormTable {
 public:
-    // The form of the well-formed UTF-8 text `utf8` into `out`; false (with `out` in
-    // an unknown state) when the text holds anything but well-formed characters up
-    // to U+FFFF, which the whole-text conversion then handles. No character grows:
-    // code page 932 needs at most two bytes where UTF-8 uses two or three.
-    bool convert(std::string_view utf8, std::string& out) {
+    std::uint16_t operator[](char16_t c) {
+        std::uint16_t& entry = entries_[c];
+        if (entry == kUnknown) entry = windowsFormOfUnit(c);
+        return entry;
+    }
+
+    // The form of a well-formed UTF-8 text of characters up to U+FFFF into `out`;
+    // false (with `out` in an unknown state) for any other text, which the general
+    // path then takes. No character grows: code page 932 needs at most two bytes
+    // where UTF-8 uses two or three.
+    bool convertCommon(std::string_view utf8, std::string& out) {
         const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
         const size_t n = utf8.size();
         out.resize(n);
@@ -124,69 +242,164 @@ public:
                 ++i;
                 continue;
             }
-            unsigned code = 0;
-            size_t length = 0;
+            unsigned code;
             if (lead >= 0xC2 && lead <= 0xDF) {
                 if (i + 1 >= n || (p[i + 1] & 0xC0) != 0x80) return false;
                 code = (lead & 0x1Fu) << 6 | (p[i + 1] & 0x3Fu);
-                length = 2;
+                i += 2;
             } else if (lead >= 0xE0 && lead <= 0xEF) {
                 if (i + 2 >= n || (p[i + 1] & 0xC0) != 0x80 || (p[i + 2] & 0xC0) != 0x80) return false;
                 if (lead == 0xE0 && p[i + 1] < 0xA0) return false;  // overlong
                 if (lead == 0xED && p[i + 1] > 0x9F) return false;  // surrogate
                 code = (lead & 0x0Fu) << 12 | (p[i + 1] & 0x3Fu) << 6 | (p[i + 2] & 0x3Fu);
-                length = 3;
+                i += 3;
             } else {
-                return false;  // beyond U+FFFF or not a lead byte
+                return false;  // beyond U+FFFF or no lead byte
             }
-            std::uint16_t& entry = entries_[code];
-            if (entry == kUnknown) entry = lookUp(utf8.substr(i, length));
-            if (entry == kWholeText) return false;
-            if (entry == kQuestionMark) {
-                *o++ = '?';
-            } else if (entry < 0x200) {
-                *o++ = static_cast<char>(entry & 0xFF);
+            const std::uint16_t form = (*this)[static_cast<char16_t>(code)];
+            if (form < 0x200) {
+                *o++ = static_cast<char>(form & 0xFF);
             } else {
-                *o++ = static_cast<char>(entry >> 8);
-                *o++ = static_cast<char>(entry & 0xFF);
+                *o++ = static_cast<char>(form >> 8);
+                *o++ = static_cast<char>(form & 0xFF);
             }
-            i += length;
         }
         out.resize(static_cast<size_t>(o - out.data()));
         return true;
     }
 
 private:
-    // Entries: one byte b as 0x100 | b, two bytes b1 b2 as b1 << 8 | b2 (b1 >= 0x81).
-    static constexpr std::uint16_t kUnknown = 0, kQuestionMark = 1, kWholeText = 2;
-
-    static std::uint16_t lookUp(std::string_view character) {
-        const std::string form = detail::toCp932WholeText(character);
-        if (form == "?") return kQuestionMark;
-        if (form.size() == 1) return static_cast<std::uint16_t>(0x100 | static_cast<unsigned char>(form[0]));
-        if (form.size() == 2 && static_cast<unsigned char>(form[0]) >= 0x81)
-            return static_cast<std::uint16_t>(static_cast<unsigned char>(form[0]) << 8 |
-                                              static_cast<unsigned char>(form[1]));
-        return kWholeText;
-    }
-
     std::vector<std::uint16_t> entries_ = std::vector<std::uint16_t>(0x10000, kUnknown);
 };
 
+#ifndef _WIN32
+// The character of one code page 932 byte pair, or kNoCharacter.
+char16_t pairCharacter(unsigned char lead, unsigned char trail) {
+    thread_local Iconv conv("UTF-16LE", "CP932");
+    thread_local std::vector<char16_t> known(0x10000, 0);
+    char16_t& entry = known[static_cast<size_t>(lead << 8 | trail)];
+    if (entry == 0) {
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        const auto unit = conv.convert(std::string_view(pair, 2));
+        entry = unit && unit->size() == 2 ? static_cast<char16_t>(static_cast<unsigned char>((*unit)[0]) |
+                                                                  static_cast<unsigned char>((*unit)[1]) << 8)
+                                          : kNoCharacter;
+    }
+    return entry;
+}
+#endif
+
 }  // namespace
+
+namespace detail {
+
+std::string platformCp932Form(char16_t c) {
+    if (isSurrogate(c)) return "?";
+#ifdef _WIN32
+    const wchar_t wide = static_cast<wchar_t>(c);
+    return fromWide(kCp932CodePage, std::wstring_view(&wide, 1));
+#else
+    thread_local Iconv conv("CP932", "UTF-8");
+    std::string utf8;
+    appendUtf8(utf8, c);
+    return conv.convert(utf8).value_or("?");
+#endif
+}
+
+std::string toCp932Uncached(std::string_view utf8) {
+#ifdef _WIN32
+    return fromWide(kCp932CodePage, toWide(CP_UTF8, utf8));
+#else
+    std::string out;
+    forEachUtf16Unit(utf8, [&](char16_t c) { appendForm(out, windowsFormOfUnit(c)); });
+    return out;
+#endif
+}
+
+}  // namespace detail
 
 Sj toCp932(std::string_view utf8) {
     if (isAscii(utf8)) return Sj{std::string(utf8)};
-    thread_local CharacterTable table;
+#ifdef _WIN32
+    return Sj{detail::toCp932Uncached(utf8)};
+#else
+    thread_local FormTable table;
     Sj out;
-    if (table.convert(utf8, out.bytes)) return out;
-    return Sj{detail::toCp932WholeText(utf8)};
+    if (table.convertCommon(utf8, out.bytes)) return out;
+    out.bytes.clear();
+    forEachUtf16Unit(utf8, [&](char16_t c) { appendForm(out.bytes, c < 0x80 ? 0x100 | c : table[c]); });
+    return out;
+#endif
+}
+
+std::optional<Sj> toCp932Exact(std::string_view utf8) {
+    if (isAscii(utf8)) return Sj{std::string(utf8)};
+    Sj out;
+    bool held = true;
+    forEachUtf16Unit(utf8, [&](char16_t c) {
+        if (!held) return;
+        if (c == '?') {
+            out.bytes += '?';
+            return;
+        }
+        // The platform's converter writes every character of code page 932 as itself
+        // and the five of other systems' Japanese input in the Windows form; where
+        // Windows's form differs from it, Windows writes a best fit.
+        std::string form;
+        if (const WindowsForm* f = windowsFormOf(c))
+            form = f->platform;
+        else if (c < 0x80)
+            form = std::string(1, static_cast<char>(c));
+        else
+            form = detail::platformCp932Form(c);
+        if (form == "?" || form.empty()) {
+            held = false;
+            return;
+        }
+        out.bytes += form;
+    });
+    if (!held) return std::nullopt;
+    return out;
 }
 
 std::string fromCp932(SjView cp932) {
     if (isAscii(cp932.bytes)) return std::string(cp932.bytes);
-    thread_local Converter conv("UTF-8", "CP932");
-    return conv.convert(cp932.bytes, cp932SequenceLength);
+#ifdef _WIN32
+    return fromWide(CP_UTF8, toWide(kCp932CodePage, cp932.bytes));
+#else
+    const auto* s = reinterpret_cast<const unsigned char*>(cp932.bytes.data());
+    const size_t n = cp932.bytes.size();
+    std::string out;
+    out.reserve(n * 3 / 2);
+    for (size_t i = 0; i < n;) {
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+        } else if (isLeadByte(b)) {
+            if (i + 1 < n && s[i + 1] != 0) {
+                appendUtf8(out, pairCharacter(b, s[i + 1]));
+                i += 2;
+            } else {
+                appendUtf8(out, kNoCharacter);
+                ++i;
+            }
+        } else {
+            // The single bytes: half-width katakana, and the four Windows gives
+            // private-use characters (and 0x80 its own code point).
+            std::uint32_t code = b;
+            if (b >= 0xA1 && b <= 0xDF)
+                code = 0xFF61 + (b - 0xA1);
+            else if (b == 0xA0)
+                code = 0xF8F0;
+            else if (b >= 0xFD)
+                code = 0xF8F1 + (b - 0xFD);
+            appendUtf8(out, code);
+            ++i;
+        }
+    }
+    return out;
+#endif
 }
 
 const Sj& sj(Utf8Literal utf8) {

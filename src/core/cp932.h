@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,17 +12,42 @@
 
 namespace mireva {
 
-// UTF-8 to code page 932. A character that code page 932 cannot hold, and every
-// invalid UTF-8 sequence, becomes "?"; the rest of the text is converted as usual.
+// UTF-8 to code page 932, as Windows converts it (UTF-8 read into UTF-16 as
+// MultiByteToWideChar reads it, then WideCharToMultiByte with code page 932 and its
+// default flags), on every platform:
+// - a character code page 932 lacks is written as Windows writes it: by its best fit
+//   ("©" as "c", "«" as "≪") where Windows has one, as "?" otherwise;
+// - a character beyond U+FFFF becomes "??" (one "?" for each of its UTF-16 halves);
+// - invalid UTF-8 becomes one "?" for each piece Windows takes for one bad character.
+// The Windows build calls Windows itself; elsewhere the platform's converter is
+// brought to the same bytes by the table of the characters where the two differ,
+// measured under Windows (cp932_windows_forms.inc).
 Sj toCp932(std::string_view utf8);
 
+// The code page 932 form of a text the user types into a field the system keeps in
+// its files (place names, broadcaster names, report data): every character as
+// itself, never by a best fit ("é" is not saved as "e"). The characters that
+// Japanese input on other systems gives where Windows has a character of its own
+// take the Windows one: "〜" (U+301C) is saved as "～", "−" (U+2212) as "－", "—"
+// (U+2014) as "―", "‖" (U+2016) as "∥", "‾" (U+203E) as "~". Nothing when a
+// character has no place in code page 932 (a typed "?" is a "?").
+std::optional<Sj> toCp932Exact(std::string_view utf8);
+
 namespace detail {
-// toCp932 done by the platform's converter over the whole text at once; toCp932
-// gives the same bytes, faster for texts that repeat the same characters.
-std::string toCp932WholeText(std::string_view utf8);
+// toCp932 without the per-thread table of characters met so far: each character
+// converted on its own. toCp932 gives the same bytes, faster for texts that repeat
+// the same characters.
+std::string toCp932Uncached(std::string_view utf8);
+// The platform's own converter on one character of the Basic Multilingual Plane,
+// without the table of Windows forms: the bytes, or "?" when it has no form. Used to
+// measure where the platforms differ (tests/core/cp932_dump.cpp).
+std::string platformCp932Form(char16_t character);
 }  // namespace detail
 
-// Code page 932 to UTF-8. A byte sequence that is not valid code page 932 becomes "?".
+// Code page 932 to UTF-8, as Windows converts it (MultiByteToWideChar, code page
+// 932): a lead byte and the byte after it (unless that is 0x00) are one character,
+// "・" (U+30FB) when code page 932 has no character there or the lead byte ends the
+// text; 0x80 is U+0080, and 0xA0, 0xFD, 0xFE, 0xFF are U+F8F0 to U+F8F3.
 std::string fromCp932(SjView cp932);
 
 // A UTF-8 text fixed when the program is compiled: a string literal or a constexpr

@@ -12,6 +12,12 @@ namespace mireva {
 // chosen for this process: the system's text unless Japanese reasons were chosen.
 std::string errorReason(int errorNumber);
 
+// The error number that stands for a Windows error code (GetLastError()): the errno
+// value of the same failure, so that both platforms' failures are named from the
+// one table below; a code without one stays itself, negated, and is named by
+// Windows's own text.
+int errorNumberOfWindowsError(unsigned long code);
+
 // Chooses the Japanese table for errorReason() (the program calls it at start).
 void useJapaneseErrorReasons(bool japanese);
 

@@ -1,38 +1,154 @@
 #include "core/error_reason.h"
 #include "core/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <random>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace mireva {
 namespace fs = std::filesystem;
 
 namespace {
 
+// The scratch file's bytes are handed to the system in pieces of this size.
+constexpr size_t kWriteBuffer = size_t{256} << 10;
+
 // Every this many bytes a long scratch file's disk writing is started without waiting
 // for it, so the sync at commit is left with little to wait for.
 constexpr size_t kWritebackChunk = size_t{4} << 20;
 
 // Symbolic links followed before a target is given up as a loop (the system's own limit).
-constexpr int kMaxLinkHops = 40;
+[[maybe_unused]] constexpr int kMaxLinkHops = 40;
 
 // Attempts at a fresh scratch name before giving up.
 constexpr int kScratchAttempts = 100;
 
-// Starts the disk writing of the file's dirty pages and returns at once where the
-// platform can; elsewhere the sync at commit does all of it.
-void startWriteback([[maybe_unused]] std::FILE* file) {
-#if defined(__linux__)
-    ::sync_file_range(::fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+// Scratch names: a dot (kept out of ordinary listings on Linux), a fixed stem, ten
+// random letters or digits and ".tmp".
+constexpr std::string_view kScratchStem = ".mireva-";
+constexpr std::string_view kScratchSuffix = ".tmp";
+constexpr size_t kScratchRandomLength = 10;
+
+std::uint64_t processNumber() {
+#ifdef _WIN32
+    return ::GetCurrentProcessId();
+#else
+    return static_cast<std::uint64_t>(::getpid());
 #endif
 }
+
+// A short name no other writer uses at the same time.
+std::string scratchName() {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random([] {
+        std::random_device device;
+        const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        return (static_cast<std::uint64_t>(device()) << 32 ^ device()) ^ now ^ processNumber() << 16;
+    }());
+    std::string name(kScratchStem);
+    for (size_t i = 0; i < kScratchRandomLength; ++i) name += kAlphabet[random() % (sizeof kAlphabet - 1)];
+    return name + std::string(kScratchSuffix);
+}
+
+#ifdef _WIN32
+
+int lastError() { return errorNumberOfWindowsError(::GetLastError()); }
+
+HANDLE asHandle(void* h) { return static_cast<HANDLE>(h); }
+
+// The form of an absolute path the system calls take beyond MAX_PATH characters:
+// "\\?\C:\..." and "\\?\UNC\server\share\...". Others stay as they are.
+std::wstring systemPath(const fs::path& path) {
+    std::wstring text = path.native();
+    for (wchar_t& c : text)
+        if (c == L'/') c = L'\\';
+    if (text.size() < MAX_PATH - 12 || text.rfind(L"\\\\?\\", 0) == 0 || !path.is_absolute()) return text;
+    // The long form is taken as it is written: no "." or ".." in it.
+    text = fs::path(text).lexically_normal().native();
+    if (text.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + text.substr(2);
+    return L"\\\\?\\" + text;
+}
+
+// A file another program has open for a moment (a virus scanner, an indexer, a second
+// writer's replacement under way) refuses to be replaced: the step is tried again for
+// a while before the failure is said.
+bool isPassingRefusal(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+constexpr int kReplaceAttempts = 10;
+constexpr DWORD kReplacePause = 20;  // milliseconds between attempts
+
+// This process's own replacements are made one at a time: Windows takes a file being
+// replaced out of the way for a moment, and a second replacement of it meanwhile would
+// fail or leave that moment's name behind.
+std::mutex& replaceLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// "\\?\C:\x" and "\\?\UNC\server\share\x" as the ordinary "C:\x" and "\\server\share\x".
+fs::path withoutLongPrefix(std::wstring path) {
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return fs::path(L"\\\\" + path.substr(8));
+    if (path.rfind(L"\\\\?\\", 0) == 0 && path.size() >= 6 && path[5] == L':') return fs::path(path.substr(4));
+    return fs::path(path);
+}
+
+// Where a link (a symbolic link or a junction) leads: the final path of the file it
+// names. The path itself when it is no link, or when the file it leads to does not
+// exist yet (the file is then created under the link's own name).
+bool followLinks(const fs::path& path, fs::path& out, int& errorNumber) {
+    const DWORD attributes = ::GetFileAttributesW(systemPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        out = path;
+        return true;
+    }
+    HANDLE h = ::CreateFileW(systemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = ::GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) {
+            out = path;
+            return true;
+        }
+        errorNumber = errorNumberOfWindowsError(e);
+        return false;
+    }
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD n = ::GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+    if (n >= final.size()) {
+        final.resize(n + 1);
+        n = ::GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+    }
+    const DWORD e = ::GetLastError();
+    ::CloseHandle(h);
+    if (n == 0 || n >= final.size()) {
+        errorNumber = errorNumberOfWindowsError(e);
+        return false;
+    }
+    final.resize(n);
+    out = withoutLongPrefix(final);
+    return true;
+}
+
+#else
 
 // Where a chain of symbolic links ends: the path itself when it is no link; a link
 // whose end does not exist yet leads to that missing name (the file is created there).
@@ -55,21 +171,6 @@ bool followLinks(fs::path path, fs::path& out, int& errorNumber) {
     return false;
 }
 
-// A short name no other writer uses at the same time: a dot (kept out of ordinary
-// listings), a fixed stem and ten random letters or digits.
-std::string scratchName() {
-    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 random([] {
-        std::random_device device;
-        const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-        return (static_cast<std::uint64_t>(device()) << 32 ^ device()) ^ now ^
-               static_cast<std::uint64_t>(::getpid()) << 16;
-    }());
-    std::string name = ".mireva-";
-    for (int i = 0; i < 10; ++i) name += kAlphabet[random() % (sizeof kAlphabet - 1)];
-    return name + ".tmp";
-}
-
 // Makes the new file's name durable: syncs the folder that holds it. Some file systems
 // cannot sync a folder; the rename has been made all the same.
 void syncFolder(const fs::path& folder) {
@@ -79,17 +180,124 @@ void syncFolder(const fs::path& folder) {
     ::close(fd);
 }
 
+#endif
+
+// Removes the scratch file `path` when no live process holds it. A writer holds its
+// scratch file from the start: on Linux by a lock taken right after creating it, on
+// Windows by its handle, which lets no one delete the file. The caller has checked
+// the file's age, which covers the moments a live writer does not hold it.
+void removeIfNotHeld(const fs::path& path) {
+#ifdef _WIN32
+    // Refused with a sharing violation while a writer holds it.
+    ::DeleteFileW(systemPath(path).c_str());
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat held {};
+    struct stat named {};
+    // The lock says whether its writer is still alive; the name is removed only while
+    // it still names the file that was locked.
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        ::unlink(path.c_str());
+    ::close(fd);
+#endif
+}
+
+// The folders looked at for abandoned scratch files, and when.
+struct ScratchSweeps {
+    std::mutex mutex;
+    std::map<fs::path, std::chrono::steady_clock::time_point> lastSweep;
+};
+
+ScratchSweeps& scratchSweeps() {
+    static ScratchSweeps sweeps;
+    return sweeps;
+}
+
+// Removes the scratch files in `folder` that their writers left behind: those no live
+// process holds and whose last change is kAbandonedScratchAge old. A folder is looked
+// at once every kAbandonedScratchAge at most: a run writing thousands of files into one
+// folder lists it once.
+void removeAbandonedScratchFiles(const fs::path& folder) {
+    const auto now = std::chrono::steady_clock::now();
+    {
+        ScratchSweeps& sweeps = scratchSweeps();
+        std::lock_guard<std::mutex> lock(sweeps.mutex);
+        auto [it, first] = sweeps.lastSweep.try_emplace(folder, now);
+        if (!first) {
+            if (now - it->second < kAbandonedScratchAge) return;
+            it->second = now;
+        }
+    }
+    std::error_code ec;
+    const auto fileNow = fs::file_time_type::clock::now();
+    for (fs::directory_iterator entry(folder.empty() ? fs::path(".") : folder, ec), end; !ec && entry != end;
+         entry.increment(ec)) {
+        if (!detail::isScratchFileName(pathToUtf8(entry->path().filename()))) continue;
+        std::error_code statError;
+        if (!entry->is_regular_file(statError) || entry->is_symlink(statError)) continue;
+        const auto changed = fs::last_write_time(entry->path(), statError);
+        if (statError || fileNow - changed < kAbandonedScratchAge) continue;
+        removeIfNotHeld(entry->path());
+    }
+}
+
 }  // namespace
+
+namespace detail {
+
+bool isScratchFileName(std::string_view name) {
+    if (name.size() != kScratchStem.size() + kScratchRandomLength + kScratchSuffix.size()) return false;
+    if (name.substr(0, kScratchStem.size()) != kScratchStem) return false;
+    if (name.substr(name.size() - kScratchSuffix.size()) != kScratchSuffix) return false;
+    for (char c : name.substr(kScratchStem.size(), kScratchRandomLength))
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+void forgetScratchSweeps() {
+    ScratchSweeps& sweeps = scratchSweeps();
+    std::lock_guard<std::mutex> lock(sweeps.mutex);
+    sweeps.lastSweep.clear();
+}
+
+}  // namespace detail
+
+fs::path pathFromUtf8(std::string_view utf8) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string pathToUtf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+std::FILE* openFile(const fs::path& path, const char* mode) {
+#ifdef _WIN32
+    std::wstring wideMode;
+    for (const char* m = mode; *m; ++m) wideMode += static_cast<wchar_t>(*m);
+    return ::_wfopen(path.c_str(), wideMode.c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
 
 bool readWholeFile(const fs::path& path, std::string& out) {
     out.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = openFile(path, "rb");
     if (!f) return false;
-    // One read into a buffer of the file's size (a 2,000-place worksheet is over 30 MB);
-    // a file that changes size meanwhile, or one without a size (/proc), is read to its
-    // end all the same.
+        // One read into a buffer of the file's size (a 2,000-place worksheet is over 30 MB);
+        // a file that changes size meanwhile, or one without a size (/proc), is read to its
+        // end all the same.
+#ifdef _WIN32
+    struct _stati64 st {};
+    const bool sized = ::_fstati64(::_fileno(f), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG && st.st_size > 0;
+#else
     struct stat st {};
-    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    const bool sized = ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+#endif
+    if (sized) {
         out.resize(static_cast<size_t>(st.st_size));
         out.resize(std::fread(out.data(), 1, out.size(), f));
     }
@@ -120,7 +328,7 @@ AtomicFileWriter::~AtomicFileWriter() { abandon(); }
 bool AtomicFileWriter::fail(int errorNumber) {
     failed_ = true;
     if (errorNumber_ == 0) errorNumber_ = errorNumber;
-    if (error_.empty()) error_ = target_.string() + ": " + errorReason(errorNumber);
+    if (error_.empty()) error_ = pathToUtf8(target_) + ": " + errorReason(errorNumber);
     return false;
 }
 
@@ -130,12 +338,50 @@ bool AtomicFileWriter::open() {
     error_.clear();
     errorNumber_ = 0;
     unsynced_ = 0;
+    buffer_.clear();
     int linkError = 0;
     if (!followLinks(target_, destination_, linkError)) return fail(linkError);
+    const fs::path folder = destination_.parent_path();
 
+#ifdef _WIN32
+    const DWORD attributes = ::GetFileAttributesW(systemPath(destination_).c_str());
+    targetExisted_ = attributes != INVALID_FILE_ATTRIBUTES;
+    if (targetExisted_) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return fail(EISDIR);
+        // The read-only attribute is the user's mark that the file must not change.
+        if (attributes & FILE_ATTRIBUTE_READONLY) return fail(EACCES);
+        // Whether this user may write it at all, and whether another program (a
+        // spreadsheet with the workbook open) keeps it from being replaced.
+        HANDLE probe = ::CreateFileW(systemPath(destination_).c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE) return fail(lastError());
+        ::CloseHandle(probe);
+    } else {
+        const DWORD e = ::GetLastError();
+        if (e != ERROR_FILE_NOT_FOUND) return fail(errorNumberOfWindowsError(e));
+        // ERROR_PATH_NOT_FOUND and the like: creating the scratch file says the same.
+    }
+    removeAbandonedScratchFiles(folder);
+    // The handle lets others read and write the file (a library writing it by its
+    // name) but not delete it: that is what tells a later writer it is still held.
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < kScratchAttempts && h == INVALID_HANDLE_VALUE; ++attempt) {
+        scratch_ = folder / scratchName();
+        h = ::CreateFileW(systemPath(scratch_).c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (h == INVALID_HANDLE_VALUE) {
+        const int e = lastError();
+        scratch_.clear();
+        return fail(e);
+    }
+    handle_ = h;
+#else
     struct stat existing {};
-    const bool exists = ::stat(destination_.c_str(), &existing) == 0;
-    if (exists) {
+    targetExisted_ = ::stat(destination_.c_str(), &existing) == 0;
+    if (targetExisted_) {
         if (!S_ISREG(existing.st_mode)) return fail(EISDIR);
         // The superuser may write anything; a file without any write bit is still the
         // user's mark that it must not change.
@@ -144,8 +390,7 @@ bool AtomicFileWriter::open() {
     } else if (errno != ENOENT) {
         return fail(errno);
     }
-
-    const fs::path folder = destination_.parent_path();
+    removeAbandonedScratchFiles(folder);
     int fd = -1;
     for (int attempt = 0; attempt < kScratchAttempts && fd < 0; ++attempt) {
         scratch_ = folder / scratchName();
@@ -157,72 +402,175 @@ bool AtomicFileWriter::open() {
         scratch_.clear();
         return fail(e);
     }
-    if (exists) {
+    // Held from now on: a later writer beside it leaves it alone while this lock lives.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
+    if (targetExisted_) {
         // The owner first: changing it clears the set-id bits the mode then restores.
         if (::geteuid() == 0 && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
             (void)::fchown(fd, existing.st_uid, existing.st_gid);
         (void)::fchmod(fd, existing.st_mode & 07777);
     }
-    file_ = ::fdopen(fd, "wb");
-    if (!file_) {
-        const int e = errno;
-        ::close(fd);
-        ::unlink(scratch_.c_str());
-        scratch_.clear();
-        return fail(e);
-    }
+    fd_ = fd;
+#endif
+    buffer_.reserve(kWriteBuffer);
     return true;
 }
 
 fs::path AtomicFileWriter::scratchAccessPath() const {
-    if (!file_) return {};
+#ifdef _WIN32
+    return handle_ ? scratch_ : fs::path();
+#else
+    if (fd_ < 0) return {};
 #if defined(__linux__)
-    return fs::path("/proc/self/fd") / std::to_string(::fileno(file_));
+    return fs::path("/proc/self/fd") / std::to_string(fd_);
 #else
     return scratch_;
 #endif
+#endif
 }
 
-bool AtomicFileWriter::write(std::string_view bytes) {
-    if (!file_ || failed_) return false;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return fail(errno);
-    unsynced_ += bytes.size();
+bool AtomicFileWriter::writeOut(std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+#ifdef _WIN32
+        const DWORD piece = static_cast<DWORD>(std::min<size_t>(left, DWORD{1} << 30));
+        DWORD written = 0;
+        if (!::WriteFile(asHandle(handle_), p, piece, &written, nullptr)) return fail(lastError());
+        const size_t n = written;
+#else
+        const ssize_t w = ::write(fd_, p, left);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        const size_t n = static_cast<size_t>(w);
+#endif
+        if (n == 0) return fail(ENOSPC);
+        p += n;
+        left -= n;
+        unsynced_ += n;
+    }
     if (unsynced_ >= kWritebackChunk) {
         unsynced_ = 0;
-        if (std::fflush(file_) != 0) return fail(errno);
-        startWriteback(file_);
+#if defined(__linux__)
+        // Starts the disk writing of what was written and returns at once.
+        ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     }
     return true;
 }
 
+bool AtomicFileWriter::flushBuffer() {
+    const bool ok = writeOut(buffer_);
+    buffer_.clear();
+    return ok;
+}
+
+bool AtomicFileWriter::write(std::string_view bytes) {
+#ifdef _WIN32
+    if (!handle_ || failed_) return false;
+#else
+    if (fd_ < 0 || failed_) return false;
+#endif
+    if (buffer_.size() + bytes.size() < kWriteBuffer) {
+        buffer_.append(bytes.data(), bytes.size());
+        return true;
+    }
+    if (!flushBuffer()) return false;
+    // A large piece goes to the system as it is.
+    if (bytes.size() >= kWriteBuffer) return writeOut(bytes);
+    buffer_.append(bytes.data(), bytes.size());
+    return true;
+}
+
+void AtomicFileWriter::closeScratch() {
+#ifdef _WIN32
+    if (handle_) ::CloseHandle(asHandle(handle_));
+    handle_ = nullptr;
+#else
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+#endif
+}
+
 bool AtomicFileWriter::commit() {
-    if (!file_) {
-        if (error_.empty()) error_ = target_.string() + ": not open";
+#ifdef _WIN32
+    const bool open = handle_ != nullptr;
+#else
+    const bool open = fd_ >= 0;
+#endif
+    if (!open) {
+        if (error_.empty()) error_ = pathToUtf8(target_) + ": not open";
         if (errorNumber_ == 0) errorNumber_ = EBADF;
         return false;
     }
     bool ok = !failed_;
-    if (ok && std::fflush(file_) != 0) ok = fail(errno);
-    if (ok && ::fsync(::fileno(file_)) != 0) ok = fail(errno);
-    if (std::fclose(file_) != 0 && ok) ok = fail(errno);
-    file_ = nullptr;
+    if (ok) ok = flushBuffer();
+#ifdef _WIN32
+    if (ok && !::FlushFileBuffers(asHandle(handle_))) ok = fail(lastError());
+    closeScratch();
+    const std::wstring scratch = systemPath(scratch_), destination = systemPath(destination_);
+    if (ok) {
+        std::lock_guard<std::mutex> one(replaceLock());
+        DWORD e = 0;
+        bool placed = false;
+        for (int attempt = 0; attempt < kReplaceAttempts && !placed; ++attempt) {
+            if (attempt > 0) ::Sleep(kReplacePause);
+            if (targetExisted_) {
+                // Keeps the target's attributes, security and creation time.
+                placed = ::ReplaceFileW(destination.c_str(), scratch.c_str(), nullptr,
+                                        REPLACEFILE_IGNORE_MERGE_ERRORS | 0x4 /* REPLACEFILE_IGNORE_ACL_ERRORS */,
+                                        nullptr, nullptr);
+                e = placed ? 0 : ::GetLastError();
+                // The target went away meanwhile, or was removed while the new file could
+                // not take its name: the new file is moved into place.
+                if (e == ERROR_FILE_NOT_FOUND || e == ERROR_UNABLE_TO_MOVE_REPLACEMENT) targetExisted_ = false;
+            }
+            if (!placed && !targetExisted_) {
+                placed = ::MoveFileExW(scratch.c_str(), destination.c_str(),
+                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+                e = placed ? 0 : ::GetLastError();
+            }
+            if (!placed && !isPassingRefusal(e)) break;
+        }
+        if (!placed) ok = fail(errorNumberOfWindowsError(e));
+    }
+    if (!ok) ::DeleteFileW(scratch.c_str());
+#else
+    if (ok && ::fsync(fd_) != 0) ok = fail(errno);
+    // The lock goes with the descriptor; the file keeps its fresh time until it is
+    // renamed, so no other writer takes it for abandoned meanwhile.
+    closeScratch();
     // The rename replaces the destination in one step; the links leading to it stay.
     if (ok && ::rename(scratch_.c_str(), destination_.c_str()) != 0) ok = fail(errno);
     if (ok)
         syncFolder(destination_.parent_path());
     else
         ::unlink(scratch_.c_str());
+#endif
     scratch_.clear();
+    buffer_.clear();
+    buffer_.shrink_to_fit();
     return ok;
 }
 
 void AtomicFileWriter::abandon() {
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
-        ::unlink(scratch_.c_str());
-        scratch_.clear();
-    }
+#ifdef _WIN32
+    const bool open = handle_ != nullptr;
+#else
+    const bool open = fd_ >= 0;
+#endif
+    if (!open) return;
+    closeScratch();
+#ifdef _WIN32
+    ::DeleteFileW(systemPath(scratch_).c_str());
+#else
+    ::unlink(scratch_.c_str());
+#endif
+    scratch_.clear();
+    buffer_.clear();
+    buffer_.shrink_to_fit();
 }
 
 bool replaceFileContent(const fs::path& target, std::string_view content, std::string* error, int* errorNumber) {
@@ -236,7 +584,7 @@ bool replaceFileContent(const fs::path& target, std::string_view content, std::s
 bool copyFileReplacing(const fs::path& from, const fs::path& to, std::string* error) {
     std::string content;
     if (!readWholeFile(from, content)) {
-        if (error) *error = from.string() + ": " + errorReason(errno);
+        if (error) *error = pathToUtf8(from) + ": " + errorReason(errno);
         return false;
     }
     return replaceFileContent(to, content, error);

@@ -1,15 +1,27 @@
-// File access used by every part of the system that keeps files: whole-file reads
-// and the replace-in-one-step rewrite (scratch file beside the target, flushed and
-// synced, then renamed over the target), so that there is never a moment without a
-// valid file and a failed write leaves the original untouched.
+// File access used by every part of the system that keeps files: paths from and to
+// text, opening a file, whole-file reads and the replace-in-one-step rewrite (scratch
+// file beside the target, flushed and synced, then renamed over the target), so that
+// there is never a moment without a valid file and a failed write leaves the original
+// untouched. Every file is opened through its std::filesystem::path, which is UTF-16
+// on Windows: a folder name in Japanese is never squeezed through a narrow path.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace mireva {
+
+// The path named by a UTF-8 text (a command-line argument, a name decoded from a
+// code page 932 file) and the UTF-8 text of a path (for messages). On Windows a path
+// made from a narrow string would be read in the system's code page, not as UTF-8.
+std::filesystem::path pathFromUtf8(std::string_view utf8);
+std::string pathToUtf8(const std::filesystem::path& path);
+
+// std::fopen with the same modes, on the path itself (_wfopen on Windows).
+std::FILE* openFile(const std::filesystem::path& path, const char* mode);
 
 // Reads the whole file; false when it cannot be opened or read.
 bool readWholeFile(const std::filesystem::path& path, std::string& out);
@@ -19,15 +31,22 @@ bool isDirectory(const std::filesystem::path& path);
 
 // Replaces `target` in one step. The new content goes into a scratch file with a
 // short, unique name in the target's folder, created exclusively (an existing file or
-// a symbolic link of that name is never opened), flushed and synced, then renamed over
-// the target; the folder is synced after the rename so the new name survives a power
-// cut. Two writers of one target each have their own scratch file, so the last rename
-// wins with its whole content.
+// a symbolic link of that name is never opened), flushed and synced, then put in the
+// target's place in one step: rename() over the target and a sync of the folder on
+// Linux; ReplaceFileW (which keeps the target's attributes, security and creation
+// time), or MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH when
+// there is no target yet, on Windows. Two writers of one target each have their own
+// scratch file, so the last one to finish wins with its whole content.
 // - A target that is a symbolic link is replaced through the link: the file it points
 //   to is replaced and the link stays.
 // - A replaced file keeps its permission bits (and, for the superuser, its owner).
 // - A target the user made read-only is refused and left as it is: one without any
-//   write permission bit, or one the system says the running user may not write.
+//   write permission bit or with the read-only attribute, or one the system says the
+//   running user may not write.
+// - The scratch file is held while it is written (a lock on Linux, a handle that lets
+//   no one delete it on Windows). One that no live process holds any more, left by a
+//   writer that was killed or lost its power, is removed by the next writer in its
+//   folder once its last change is kAbandonedScratchAge old: never one still written.
 // Usage: open(), write() any number of times, commit(). Without commit() the scratch
 // file is removed and the target is left as it was.
 class AtomicFileWriter {
@@ -39,18 +58,22 @@ public:
 
     bool open();
     bool write(std::string_view bytes);
-    // Flushes, syncs and renames the scratch file over the target. False on any failure
-    // (reported by error()); the target then keeps its previous content.
+    // Flushes, syncs and puts the scratch file in the target's place. False on any
+    // failure (reported by error()); the target then keeps its previous content.
     bool commit();
     void abandon();
 
     // A name under which other code can open the open scratch file itself to write
-    // it with its own calls (a library that wants a file name): it names the open
-    // file, not a path someone could swap. Empty when not open.
+    // it with its own calls (a library that wants a file name): on Linux it names the
+    // open file, not a path someone could swap; on Windows it is the scratch file's
+    // path, which no one else can delete or replace while it is held. Empty when not
+    // open.
     std::filesystem::path scratchAccessPath() const;
 
+    // The reason of the first failure: the target's path and why.
     const std::string& error() const { return error_; }
-    // The errno value of the first failure; 0 while nothing failed.
+    // The errno value of the first failure (on Windows the system's error code taken
+    // to its errno value, see error_reason.h); 0 while nothing failed.
     int errorNumber() const { return errorNumber_; }
     const std::filesystem::path& target() const { return target_; }
     // The file that is replaced: the target, or where its symbolic links lead.
@@ -59,16 +82,39 @@ public:
 private:
     // Records the first failure: the target and the reason of `errorNumber`.
     bool fail(int errorNumber);
+    bool writeOut(std::string_view bytes);
+    bool flushBuffer();
+    void closeScratch();
 
     std::filesystem::path target_;
     std::filesystem::path destination_;
     std::filesystem::path scratch_;
-    std::FILE* file_ = nullptr;
+    bool targetExisted_ = false;
+#ifdef _WIN32
+    void* handle_ = nullptr;  // the scratch file's HANDLE
+#else
+    int fd_ = -1;
+#endif
+    std::string buffer_;  // bytes written and not yet handed to the system
     bool failed_ = false;
-    size_t unsynced_ = 0;  // bytes written since the disk writing was last started
+    size_t unsynced_ = 0;  // bytes handed to the system since its disk writing was last started
     int errorNumber_ = 0;
     std::string error_;
 };
+
+// A scratch file of AtomicFileWriter that no process holds is removed by a later
+// writer in its folder once its last change is this old. The age keeps clear of the
+// moments a live writer's file is not held: on Linux between creating the file and
+// locking it, on Windows between closing it and putting it in the target's place.
+inline constexpr std::chrono::seconds kAbandonedScratchAge{10};
+
+namespace detail {
+// Whether `name` is one AtomicFileWriter gives its scratch files.
+bool isScratchFileName(std::string_view name);
+// A writer looks for abandoned scratch files in a folder at most once every
+// kAbandonedScratchAge; this forgets when each folder was last looked at.
+void forgetScratchSweeps();
+}  // namespace detail
 
 // One-call form of AtomicFileWriter.
 bool replaceFileContent(const std::filesystem::path& target, std::string_view content, std::string* error = nullptr,

@@ -34,9 +34,14 @@ bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // largest double when it is too large, else the nearest value towards zero that the
 // C library gives (0 or a subnormal).
 double outOfRange(std::string_view number) {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     const std::string copy(number);
+#ifdef _WIN32
+    static const _locale_t c = _create_locale(LC_ALL, "C");
+    const double v = _strtod_l(copy.c_str(), nullptr, c);
+#else
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     const double v = strtod_l(copy.c_str(), nullptr, c);
+#endif
     return std::isinf(v) ? std::numeric_limits<double>::max() : v;
 }
 

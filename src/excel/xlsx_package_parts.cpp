@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/system_time.h"
+
 namespace mireva::excel {
 
 namespace {
@@ -216,8 +218,7 @@ std::string appPropertiesXml(const std::vector<std::string>& sheetNames, const s
 }
 
 std::string corePropertiesXml(std::time_t now) {
-    std::tm utc{};
-    gmtime_r(&now, &utc);
+    const std::tm utc = utcCalendarTime(now);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
     std::string out(kXmlDeclaration);

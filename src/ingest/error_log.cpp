@@ -6,19 +6,19 @@
 #include <ctime>
 
 #include "core/cp932.h"
+#include "core/file_io.h"
+#include "core/system_time.h"
 
 namespace mireva {
 
 std::string errorLogTimestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = localCalendarTime(std::time(nullptr));
     char buffer[64];
     size_t n = std::strftime(buffer, sizeof buffer, "%Y/%m/%d %H:%M:%S", &local);
     return std::string(buffer, n);
 }
 
-Sj pathText(const std::filesystem::path& path) { return toCp932(path.string()); }
+Sj pathText(const std::filesystem::path& path) { return toCp932(pathToUtf8(path)); }
 
 namespace {
 
@@ -42,7 +42,7 @@ void ErrorLog::noteFailure(int error) const {
 bool ErrorLog::begin() const {
     lines_ = 0;
     failure_.clear();
-    std::FILE* f = std::fopen(path_.c_str(), "wb");
+    std::FILE* f = openFile(path_, "wb");
     if (!f) {
         noteFailure(errno);
         return false;
@@ -59,7 +59,7 @@ void ErrorLog::append(SjView file, SjView message) const {
     line += ',';
     line += message.bytes;
     line += "\r\n";
-    std::FILE* f = std::fopen(path_.c_str(), "ab");
+    std::FILE* f = openFile(path_, "ab");
     if (!f) {
         noteFailure(errno);
         return;

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "core/cp932.h"
+#include "core/file_io.h"
 #include "core/text.h"
 
 namespace mireva {
@@ -35,7 +36,7 @@ std::vector<std::string> listNames(const fs::path& folder, bool wantFolders) {
         std::error_code typeEc;
         bool isFolder = it->is_directory(typeEc);
         bool isFile = !isFolder && it->is_regular_file(typeEc);
-        if (wantFolders ? isFolder : isFile) names.push_back(it->path().filename().string());
+        if (wantFolders ? isFolder : isFile) names.push_back(pathToUtf8(it->path().filename()));
     }
     std::sort(names.begin(), names.end(), naturalLess);
     return names;
@@ -75,15 +76,15 @@ struct Walker {
         std::vector<std::string> names = listNames(folder, true);
         auto it = std::find(names.begin(), names.end(), "CSV");
         if (it == names.end()) it = std::find_if(names.begin(), names.end(), isCsvFolderName);
-        if (it != names.end()) scanCsvFolder(folder / *it, dataType, date);
+        if (it != names.end()) scanCsvFolder(folder / pathFromUtf8(*it), dataType, date);
     }
     void scanDataTypeFolder(const fs::path& folder, const std::string& dataType) {
         for (const std::string& date : listNames(folder, true))
-            scanDateFolder(folder / date, asciiUpper(dataType), date);
+            scanDateFolder(folder / pathFromUtf8(date), asciiUpper(dataType), date);
     }
 };
 
-std::string nameOf(const fs::path& p) { return p.filename().string(); }
+std::string nameOf(const fs::path& p) { return pathToUtf8(p.filename()); }
 
 // The memory number the meter put into a file name: the last run of digits before
 // the extension ("M0012.csv" → 12); none when the name holds no digit.
@@ -160,7 +161,7 @@ MeterFolderScan scanMeterFolder(const fs::path& chosen) {
             if (it == children.end())
                 it = std::find_if(children.begin(), children.end(),
                                   [&](const std::string& n) { return equalsIgnoringAsciiCase(n, type); });
-            if (it != children.end()) walker.scanDataTypeFolder(folder / *it, type);
+            if (it != children.end()) walker.scanDataTypeFolder(folder / pathFromUtf8(*it), type);
         }
     } else if (isDataTypeName(nameOf(folder))) {
         walker.scanDataTypeFolder(folder, nameOf(folder));

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/cp932.h"
+#include "core/file_io.h"
 #include "core/text.h"
 
 namespace mireva {
@@ -16,7 +17,7 @@ const std::vector<std::string>& listFolder(const fs::path& dir, FolderListings& 
     std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator entry(dir, ec), end; !ec && entry != end; entry.increment(ec))
-        names.push_back(entry->path().filename().string());
+        names.push_back(pathToUtf8(entry->path().filename()));
     std::sort(names.begin(), names.end());
     return listings.emplace(dir, std::move(names)).first->second;
 }
@@ -24,7 +25,7 @@ const std::vector<std::string>& listFolder(const fs::path& dir, FolderListings& 
 // The entry of `dir` named `name` up to ASCII case (the first in name order), or an empty path.
 fs::path findIgnoringCase(const fs::path& dir, const std::string& name, FolderListings& listings) {
     for (const std::string& entry : listFolder(dir, listings))
-        if (equalsIgnoringAsciiCase(entry, name)) return dir / entry;
+        if (equalsIgnoringAsciiCase(entry, name)) return dir / pathFromUtf8(entry);
     return {};
 }
 
@@ -42,7 +43,7 @@ bool staysInFolder(const std::vector<std::string>& components) {
 
 fs::path exactMeterPath(const fs::path& folder, const std::vector<std::string>& components) {
     fs::path path = folder;
-    for (const std::string& c : components) path /= fromCp932(SjView{c});
+    for (const std::string& c : components) path /= pathFromUtf8(fromCp932(SjView{c}));
     return path;
 }
 
@@ -54,14 +55,14 @@ fs::path locateMeterFile(const fs::path& folder, const std::vector<std::string>&
     fs::path exact = folder;
     for (const std::string& c : components) {
         names.push_back(fromCp932(SjView{c}));
-        exact /= names.back();
+        exact /= pathFromUtf8(names.back());
     }
     std::error_code ec;
     if (fs::exists(exact, ec)) return exact;
 
     fs::path current = folder;
     for (const std::string& name : names) {
-        fs::path next = current / name;
+        fs::path next = current / pathFromUtf8(name);
         if (name.empty() || name == "." || name == ".." || fs::exists(next, ec)) {
             current = std::move(next);
             continue;

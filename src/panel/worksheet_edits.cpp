@@ -13,7 +13,7 @@
 namespace mireva {
 
 PanelMessage fileFailure(const char* text, const std::filesystem::path& file, int errorNumber) {
-    std::string message = std::string(text) + "\n" + file.string();
+    std::string message = std::string(text) + "\n" + pathToUtf8(file);
     if (errorNumber != 0) message += "\n" + errorReason(errorNumber);
     return {message, PanelMessage::Kind::Error};
 }

@@ -75,7 +75,7 @@ bool WorksheetHistory::keep(const fs::path& worksheet, State& state, std::string
     }
     state.size = fs::file_size(state.file, ec);
     if (ec) {
-        if (error) *error = state.file.string() + ": " + ec.message();
+        if (error) *error = pathToUtf8(state.file) + ": " + ec.message();
         fs::remove(state.file, ec);
         return false;
     }
@@ -140,16 +140,16 @@ bool WorksheetHistory::restore(const State& state, const WorksheetFiles& files, 
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(state.file, ec);
     if (ec) {
-        error = state.file.string() + ": " + ec.message();
+        error = pathToUtf8(state.file) + ": " + ec.message();
         return false;
     }
     if (size != state.size) {
-        error = state.file.string() + ": the snapshot was changed";
+        error = pathToUtf8(state.file) + ": the snapshot was changed";
         return false;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(state.file.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(openFile(state.file, "rb"), &std::fclose);
     if (!in) {
-        error = state.file.string() + ": " + std::strerror(errno);
+        error = pathToUtf8(state.file) + ": " + std::strerror(errno);
         return false;
     }
     AtomicFileWriter writer(files.worksheet);
@@ -169,7 +169,7 @@ bool WorksheetHistory::restore(const State& state, const WorksheetFiles& files, 
         if (n < buffer.size()) break;
     }
     if (std::ferror(in.get()) || copied != state.size) {
-        error = state.file.string() + ": the snapshot could not be read completely";
+        error = pathToUtf8(state.file) + ": the snapshot could not be read completely";
         return false;  // the writer removes its scratch file; the worksheet stays
     }
     if (!writer.commit()) {

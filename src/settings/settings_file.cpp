@@ -70,13 +70,9 @@ std::vector<ProfileLine> splitProfile(std::string_view content) {
             lines.push_back({std::string(content.substr(pos)), ""});
             break;
         }
-        size_t end = lf;
-        std::string eol = "\n";
-        if (end > pos && content[end - 1] == '\r') {
-            --end;
-            eol = "\r\n";
-        }
-        lines.push_back({std::string(content.substr(pos, end - pos)), eol});
+        const bool crlf = lf > pos && content[lf - 1] == '\r';
+        const size_t end = crlf ? lf - 1 : lf;
+        lines.push_back({std::string(content.substr(pos, end - pos)), crlf ? "\r\n" : "\n"});
         pos = lf + 1;
     }
     return lines;
@@ -176,7 +172,7 @@ bool rewriteSections(const fs::path& path, const std::vector<SectionKeys>& secti
         // only this section: the other sections would be lost.
         std::error_code ec;
         if (fs::exists(path, ec)) {
-            if (error) *error = path.string() + ": " + errorReason(readError);
+            if (error) *error = pathToUtf8(path) + ": " + errorReason(readError);
             return false;
         }
         content.clear();

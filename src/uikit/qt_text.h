@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 
 #include "core/cp932.h"
@@ -16,5 +17,9 @@ inline QString fromSj(SjView cp932) {
 }
 
 inline Sj toSj(const QString& text) { return toCp932(text.toStdString()); }
+
+// The form a text the user typed is saved in, or nothing when code page 932 cannot
+// hold it as it is (toCp932Exact).
+inline std::optional<Sj> toSjExact(const QString& text) { return toCp932Exact(text.toStdString()); }
 
 }  // namespace mireva::ui

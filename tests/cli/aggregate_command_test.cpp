@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <optional>
 #include <sstream>
 
@@ -90,7 +92,7 @@ TEST(AggregateCommand, UsageAndUnreadableInputs) {
         {{"--table", data, "--data", data, "--out", out}, kExitUsage, "cannot read the location table " + data},
         {{"--table", table, "--data", table, "--out", out},
          kExitUsage,
-         "cannot list the data folder " + table + ": Not a directory"},
+         "cannot list the data folder " + table + ": " + std::strerror(ENOTDIR)},
         {{"--table", table, "--data", data, "--out", (dir / "no" / "w.csv").string()},
          kExitFailed,
          "集計結果を書き込めません"},
@@ -126,17 +128,21 @@ TEST(AggregateCommand, InputsThatCannotBeReadLeaveThePreviousOutputs) {
         {table, dir / "none", false,
          "cannot list the data folder " + (dir / "none").string() + ": No such file or directory"},
         {table, table / "data", false,
-         "cannot list the data folder " + (table / "data").string() + ": Not a directory"},
+         "cannot list the data folder " + (table / "data").string() + ": " + std::strerror(test::kThroughAFile)},
+#ifndef _WIN32
         {table, locked, true, "cannot list the data folder " + locked.string() + ": Permission denied"},
         {"/proc/self/mem", data, false, "cannot read the location table /proc/self/mem: Input/output error"},
         {locked / "list.csv", data, true,
          "cannot read the location table " + (locked / "list.csv").string() + ": Permission denied"},
+#endif
     };
     for (const Case& c : cases) {
         Result r;
         {
+#ifndef _WIN32
             std::optional<test::AsOrdinaryUser> user;
             if (c.asOrdinaryUser) user.emplace();
+#endif
             r = aggregate({"--table", c.table.string(), "--data", c.data.string(), "--out", (dir / "w.csv").string()});
         }
         EXPECT_EQ(r.status, kExitUsage) << c.err;
@@ -160,7 +166,7 @@ TEST(AggregateCommand, AnErrorLogThatCannotBeWrittenIsReportedOnStderr) {
               "存在しないファイルがありました\n飛ばして集計を行います\n"
               "「データロガー」「PNG」「MP4」は集計できません\n飛ばして集計を行います\n"
               "エラーログを書き込めません\n" +
-                  log.string() + "\nNot a directory\n");
+                  log.string() + "\n" + std::strerror(test::kThroughAFile) + "\n");
     EXPECT_EQ(test::readFile(dir / "w.csv"),
               test::readFile(test::sourcePath("tests/cli/expected/sample_worksheet.csv")));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <sstream>
 
 #include "cli/subcommand.h"
@@ -110,9 +112,12 @@ TEST(Subcommand, WorksheetAndSettingsFilesMustBeReadable) {
          "cannot read the settings file " + (dir / "Mirova.ini").string() + ": No such file or directory"},
         {"settings is a folder", "w.csv", "folder", true, false, "cannot read the settings file "},
         {"settings through a file", "w.csv", "w.csv/Mireva.ini", true, false,
-         "cannot read the settings file " + (dir / "w.csv/Mireva.ini").string() + ": Not a directory"},
+         "cannot read the settings file " + (dir / "w.csv/Mireva.ini").string() + ": " +
+             std::strerror(test::kThroughAFile)},
+#ifndef _WIN32
         {"settings that cannot be read", "w.csv", "/proc/self/mem", true, false,
          "cannot read the settings file /proc/self/mem: Input/output error"},
+#endif
     };
     for (const Case& c : cases) {
         Args args = {"--worksheet", (dir / c.worksheet).string()};

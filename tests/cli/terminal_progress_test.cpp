@@ -2,10 +2,12 @@
 // them with the earlier output left as it was.
 #include "cli/terminal_progress.h"
 
+#ifndef _WIN32
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -44,6 +46,9 @@ TEST(TerminalProgress, RewritesOneLineAndEndsItOnlyWhenShown) {
     EXPECT_EQ(hidden.str(), "");
 }
 
+// Ctrl+C on a terminal: POSIX signals and pseudo-terminals (a Windows console cannot be
+// made under the tests).
+#ifndef _WIN32
 TEST(TerminalProgress, AnInterruptStopsTheWorkAndTheSystemGetsItBackAfterwards) {
     struct sigaction before {};
     sigaction(SIGINT, nullptr, &before);
@@ -134,13 +139,15 @@ TEST(TerminalProgress, ReportShowsItsPagesOnATerminalAndCtrlCLeavesTheEarlierFil
     const fs::path pdf = dir / "report.pdf";
     test::writeFile(pdf, "earlier report");
     TerminalRun report = runOnTerminal({"report", "--worksheet", worksheet.string(), "--out", pdf.string()}, "page ");
-    if (report.terminal.find("not available in this build") != std::string::npos)
+    if (report.terminal.find("this build has no drawing") != std::string::npos)
         GTEST_SKIP() << "mireva-cli was built without the report";
     EXPECT_EQ(report.status, kExitInterrupted) << report.terminal;
     EXPECT_NE(report.terminal.find("\rpage 0 / "), std::string::npos) << report.terminal;
     EXPECT_EQ(test::readFile(pdf), "earlier report");
     EXPECT_FALSE(fs::exists(pdf.string() + ".tmp"));
 }
+
+#endif
 
 }  // namespace
 }  // namespace mireva::cli

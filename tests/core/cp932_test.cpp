@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace mireva {
 namespace {
 
@@ -27,21 +30,88 @@ TEST(Cp932, ConvertsJapaneseBothWays) {
     }
 }
 
-TEST(Cp932, UnrepresentableAndInvalidInputBecomeQuestionMarks) {
-    EXPECT_EQ(toCp932("a\xEF\xBB\xBF"
-                      "b")
-                  .bytes,
-              "a?b");                        // byte order mark
-    EXPECT_EQ(toCp932("x😀y").bytes, "x?y");  // outside code page 932
-    EXPECT_EQ(toCp932("a\xFF"
-                      "b\xC3")
-                  .bytes,
-              "a?b?");  // invalid byte, cut sequence
-    EXPECT_EQ(toCp932("\xE6\x97"
-                      "日付")
-                  .bytes,
-              "?" + toCp932("日付").bytes);   // broken sequence keeps the rest
-    EXPECT_EQ(fromCp932(Sj{"a\x81"}), "a?");  // lead byte cut at the end
+// The meter's text is converted as Windows converts it, on every platform: best fits
+// where Windows has them, "?" for the rest, beyond the plane and bad UTF-8 as Windows
+// splits them. (tests/core/cp932_dump.cpp compares every character with Windows.)
+TEST(Cp932, WritesWhatCodePage932LacksAsWindowsDoes) {
+    struct Case {
+        const char* what;
+        std::string utf8, cp932;
+    } cases[] = {
+        {"byte order mark",
+         "a\xEF\xBB\xBF"
+         "b",
+         "a?b"},
+        {"best fit to ASCII", "©®À", "cRA"},
+        {"best fit to a two-byte character", "«µ¯", "\x81\xE1\x83\xCA\x81\x50"},
+        {"no form on Windows, though other converters have one", "〜−—‖‾", "?????"},
+        {"beyond U+FFFF: one mark per UTF-16 half", "x😀y", "x??y"},
+        {"a surrogate written in UTF-8 is two bad pieces", "\xED\xA0\x80", "??"},
+        {"an invalid byte, a sequence cut at the end",
+         "a\xFF"
+         "b\xC3",
+         "a?b?"},
+        {"a cut sequence keeps what follows",
+         "\xE6\x97"
+         "日付",
+         "?\x93\xFA\x95\x74"},
+        {"a lead byte with too few bytes left takes them along", "x\xE3\x81", "x?"},
+        {"an overlong form",
+         "\xC0\xAF"
+         "a",
+         "??a"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(toCp932(c.utf8).bytes, c.cp932) << c.what;
+}
+
+TEST(Cp932, ReadsCodePage932AsWindowsDoes) {
+    struct Case {
+        const char* what;
+        std::string cp932, utf8;
+    } cases[] = {
+        {"a lead byte cut at the end", "a\x81", "a・"},
+        {"a lead byte takes the next byte along",
+         "\x81\x20"
+         "b",
+         "・b"},
+        {"but not a NUL", std::string("\x81\0b", 3), std::string("・\0b", 5)},
+        {"a pair without a character", "\x85\x40", "・"},
+        {"0x80 is its own code point", "\x80", "\xC2\x80"},
+        {"0xA0 and 0xFD-0xFF are private-use characters", "\xA0\xFD\xFE\xFF", "\uF8F0\uF8F1\uF8F2\uF8F3"},
+        {"half-width katakana", "\xB1\xDF", "ｱﾟ"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fromCp932(SjView{c.cp932}), c.utf8) << c.what;
+}
+
+// What the user types is saved as itself or not at all; the wave dash and its kin of
+// other systems' Japanese input take the Windows characters.
+TEST(Cp932, ExactFormRefusesWhatCodePage932CannotHoldAsItself) {
+    struct Case {
+        const char* utf8;
+        std::optional<std::string> cp932;
+    } cases[] = {
+        {"NHK総合", toCp932("NHK総合").bytes},
+        {"表示?", toCp932("表示?").bytes},
+        {"", ""},
+        {"Café", std::nullopt},
+        {"©", std::nullopt},
+        {"ゔ", std::nullopt},
+        {"😀", std::nullopt},
+        {"한국", std::nullopt},
+        {"1〜2−3",
+         "1\x81\x60"
+         "2\x81\x7C"
+         "3"},
+        {"—‖", "\x81\x5C\x81\x61"},
+        {"¥", "\x5C"},
+    };
+    for (const Case& c : cases) {
+        const auto exact = toCp932Exact(c.utf8);
+        EXPECT_EQ(exact.has_value(), c.cp932.has_value()) << c.utf8;
+        if (exact && c.cp932) {
+            EXPECT_EQ(exact->bytes, *c.cp932) << c.utf8;
+        }
+    }
 }
 
 std::string utf8Of(unsigned code) {
@@ -60,13 +130,13 @@ std::string utf8Of(unsigned code) {
 }
 
 // Characters are converted from a table filled one character at a time; every text
-// must still come out as the whole-text conversion gives it.
-TEST(Cp932, CharacterTableGivesTheWholeTextConversion) {
+// must still come out as the conversion of each character on its own gives it.
+TEST(Cp932, CharacterTableGivesTheUncachedConversion) {
     for (unsigned code = 0x80; code < 0x10000; ++code) {
         if (code >= 0xD800 && code <= 0xDFFF) continue;
         const std::string ch = utf8Of(code);
         const std::string text = ch + "a" + ch + ",\xE6\x97\xA5" + ch;  // twice: once looked up, once from the table
-        ASSERT_EQ(toCp932(text).bytes, detail::toCp932WholeText(text)) << "U+" << std::hex << code;
+        ASSERT_EQ(toCp932(text).bytes, detail::toCp932Uncached(text)) << "U+" << std::hex << code;
     }
     const char* unusual[] = {
         "\xED\xA0\x80 surrogate",
@@ -79,7 +149,7 @@ TEST(Cp932, CharacterTableGivesTheWholeTextConversion) {
         "\xF8\x88\x80\x80\x80 five",
         "\xFF\xFE",
     };
-    for (const char* u : unusual) EXPECT_EQ(toCp932(u).bytes, detail::toCp932WholeText(u)) << u;
+    for (const char* u : unusual) EXPECT_EQ(toCp932(u).bytes, detail::toCp932Uncached(u)) << u;
     unsigned seed = 12345;
     for (int n = 0; n < 20000; ++n) {
         std::string text;
@@ -88,7 +158,7 @@ TEST(Cp932, CharacterTableGivesTheWholeTextConversion) {
             const unsigned r = seed >> 16;
             text += r % 3 ? static_cast<char>(r >> 3) : static_cast<char>(0x80 | (r & 0x3F));
         }
-        ASSERT_EQ(toCp932(text).bytes, detail::toCp932WholeText(text)) << n;
+        ASSERT_EQ(toCp932(text).bytes, detail::toCp932Uncached(text)) << n;
     }
 }
 

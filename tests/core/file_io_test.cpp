@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <vector>
 #include <csignal>
 #include <functional>
 #include <thread>
@@ -62,7 +66,8 @@ TEST(AtomicFileWriter, RewritesOnlyTheTargetWhateverLiesBesideIt) {
         std::function<fs::path(const test::TempDir&)> prepare;  // returns the target
         std::function<void(const test::TempDir&)> check;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
+#ifndef _WIN32  // Wine makes no symbolic links; Windows's need a privilege
         {"a link planted at the names scratch files used to have leads nowhere",
          [](const test::TempDir& d) {
              test::writeFile(d / "victim", "secret");
@@ -76,6 +81,7 @@ TEST(AtomicFileWriter, RewritesOnlyTheTargetWhateverLiesBesideIt) {
              EXPECT_TRUE(fs::is_symlink(d / "w.csv.tmp"));
              EXPECT_TRUE(fs::is_symlink(d / ".w.csv.part"));
          }},
+#endif
         {"the user's own X.tmp stays",
          [](const test::TempDir& d) {
              test::writeFile(d / "w.csv.tmp", "mine");
@@ -84,6 +90,17 @@ TEST(AtomicFileWriter, RewritesOnlyTheTargetWhateverLiesBesideIt) {
          [](const test::TempDir& d) { EXPECT_EQ(test::readFile(d / "w.csv.tmp"), "mine"); }},
         {"a name of 255 bytes", [](const test::TempDir& d) { return d / (std::string(251, 'n') + ".csv"); },
          [](const test::TempDir&) {}},
+        {"a folder with a Japanese name",
+         [](const test::TempDir& d) {
+             fs::create_directories(d.path() / pathFromUtf8("測定データ"));
+             test::writeFile(d.path() / pathFromUtf8("測定データ") / pathFromUtf8("現場１.csv"), "old");
+             return d.path() / pathFromUtf8("測定データ") / pathFromUtf8("現場１.csv");
+         },
+         [](const test::TempDir& d) {
+             EXPECT_EQ(test::folderNames(d.path() / pathFromUtf8("測定データ")),
+                       std::vector<std::string>{"現場１.csv"});
+         }},
+#ifndef _WIN32
         {"a link is replaced through: it stays and leads to the new file",
          [](const test::TempDir& d) {
              fs::create_directory(d / "real");
@@ -107,12 +124,14 @@ TEST(AtomicFileWriter, RewritesOnlyTheTargetWhateverLiesBesideIt) {
              EXPECT_TRUE(fs::is_symlink(d / "w.csv"));
              EXPECT_EQ(test::readFile(d / "real" / "w.csv"), "new");
          }},
+#endif
     };
     for (const Case& c : cases) {
         test::TempDir dir;
         const fs::path target = c.prepare(dir);
         std::vector<std::string> expected = test::folderNames(dir.path());
-        if (!fs::exists(fs::symlink_status(target))) expected.push_back(target.filename().string());
+        if (!fs::exists(fs::symlink_status(target)) && target.parent_path() == dir.path())
+            expected.push_back(pathToUtf8(target.filename()));
         std::sort(expected.begin(), expected.end());
         std::string error;
         ASSERT_TRUE(replaceFileContent(target, "new", &error)) << c.what << ": " << error;
@@ -122,6 +141,7 @@ TEST(AtomicFileWriter, RewritesOnlyTheTargetWhateverLiesBesideIt) {
     }
 }
 
+#ifndef _WIN32
 TEST(AtomicFileWriter, AReplacedFileKeepsItsPermissionBits) {
     for (fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755), fs::perms(0222)}) {
         test::TempDir dir;
@@ -132,11 +152,18 @@ TEST(AtomicFileWriter, AReplacedFileKeepsItsPermissionBits) {
         EXPECT_EQ(fs::status(target).permissions(), mode) << static_cast<int>(mode);
     }
 }
+#endif
 
 // Tests run as the superuser, whom the system lets write anything: the writer itself
-// honours a file without write permission.
+// honours a file without write permission (on Windows: with the read-only attribute).
 TEST(AtomicFileWriter, AReadOnlyTargetIsRefusedAndLeftAsItIs) {
+#ifdef _WIN32
+    const fs::perms writable = fs::perms(0666);
+    for (fs::perms mode : {fs::perms(0444)}) {
+#else
+    const fs::perms writable = fs::perms(0600);
     for (fs::perms mode : {fs::perms(0444), fs::perms(0400), fs::perms(0000)}) {
+#endif
         test::TempDir dir;
         const fs::path target = dir / "w.csv";
         test::writeFile(target, "old");
@@ -145,9 +172,9 @@ TEST(AtomicFileWriter, AReadOnlyTargetIsRefusedAndLeftAsItIs) {
         EXPECT_FALSE(replaceFileContent(target, "new", &error));
         EXPECT_NE(error.find("w.csv"), std::string::npos) << error;
         EXPECT_NE(error.find(errorReason(EACCES)), std::string::npos) << error;
-        fs::permissions(target, fs::perms(0600), fs::perm_options::replace);
+        fs::permissions(target, writable, fs::perm_options::replace);
         EXPECT_EQ(test::readFile(target), "old");
-        EXPECT_EQ(fs::status(target).permissions(), fs::perms(0600));
+        EXPECT_EQ(fs::status(target).permissions(), writable);
         EXPECT_EQ(test::folderNames(dir.path()), std::vector<std::string>{"w.csv"});
     }
     // Something that is not a file is not replaced either.
@@ -186,13 +213,24 @@ TEST(AtomicFileWriter, TwoWritersOfOneTargetNeverMix) {
     EXPECT_EQ(test::folderNames(dir.path()), std::vector<std::string>{"w.csv"});
 }
 
-// A file size limit makes the scratch file's writes fail the way a full disk does,
-// without touching any device: both a write that fails while the file is being written
-// (the writer starts the disk writing every few megabytes) and one that fails only when
-// the last bytes are flushed at commit.
+// A full disk, met while the scratch file is being written (the writer hands the bytes
+// to the system every 256 KiB) or only when the last bytes go out at commit: the
+// failure is said with its reason and the original is kept. Linux stands a file size
+// limit in for the full disk, without touching any device; the Windows tests under Wine
+// write on a small file system (test::smallDisk()).
 TEST(AtomicFileWriter, AFullDiskIsReportedAndTheOriginalKept) {
 #ifdef _WIN32
-    GTEST_SKIP() << "no file size limit to stand in for a full disk";
+    const std::optional<fs::path> disk = test::smallDisk();
+    if (!disk) GTEST_SKIP() << "no small disk given ($MIREVA_TEST_SMALL_DISK)";
+    struct Case {
+        const char* what;
+        size_t pieces, pieceSize;
+        bool writesPass;  // the failure shows only at commit: the disk is first filled
+    } cases[] = {
+        {"fails while writing", 8, 1 << 20, false},
+        {"fails at commit", 1, 200 << 10, true},
+    };
+    const int full = ENOSPC;
 #else
     struct Case {
         const char* what;
@@ -202,31 +240,53 @@ TEST(AtomicFileWriter, AFullDiskIsReportedAndTheOriginalKept) {
         {"fails while writing", 1 << 20, 8, 1 << 20, false},
         {"fails at commit", 500, 1, 1000, true},
     };
+    const int full = EFBIG;
+#endif
     for (const Case& c : cases) {
-        test::TempDir dir;
-        const fs::path target = dir / "a.txt";
+#ifdef _WIN32
+        test::TempDir scratch(false);  // only for its unique name
+        const fs::path folder = *disk / scratch.path().filename();
+        fs::create_directories(folder);
+        const fs::path target = folder / "a.txt";
         test::writeFile(target, "old");
+        const size_t pieceSize = c.pieceSize;
+        // Room for half the piece, which the writer keeps in its buffer until commit.
+        if (c.writesPass)
+            test::writeFile(folder / "filler", std::string(fs::space(*disk).available - pieceSize / 2, 'f'));
+#else
+        test::TempDir dir;
+        const fs::path folder = dir.path();
+        const fs::path target = folder / "a.txt";
+        test::writeFile(target, "old");
+        const size_t pieceSize = c.pieceSize;
         struct rlimit saved {};
         ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
         void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limited = saved;
         limited.rlim_cur = c.limit;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+#endif
         AtomicFileWriter writer(target);
         bool wrote = writer.open();
-        for (size_t i = 0; wrote && i < c.pieces; ++i) wrote = writer.write(std::string(c.pieceSize, 'x'));
+        for (size_t i = 0; wrote && i < c.pieces; ++i) wrote = writer.write(std::string(pieceSize, 'x'));
         const bool ok = wrote && writer.commit();
+#ifndef _WIN32
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, savedSignal);
+#endif
         EXPECT_EQ(wrote, c.writesPass) << c.what;
         EXPECT_FALSE(ok) << c.what;
-        EXPECT_FALSE(writer.error().empty()) << c.what;
-        EXPECT_EQ(writer.errorNumber(), EFBIG) << c.what;
+        EXPECT_NE(writer.error().find(errorReason(full)), std::string::npos) << c.what << ": " << writer.error();
+        EXPECT_EQ(writer.errorNumber(), full) << c.what;
         writer.abandon();
         EXPECT_EQ(test::readFile(target), "old") << c.what;
-        EXPECT_EQ(test::folderNames(dir.path()), std::vector<std::string>{"a.txt"}) << c.what;
-    }
+        std::error_code ec;
+        fs::remove(folder / "filler", ec);
+        EXPECT_EQ(test::folderNames(folder), std::vector<std::string>{"a.txt"}) << c.what;
+#ifdef _WIN32
+        fs::remove_all(folder, ec);
 #endif
+    }
 }
 
 // Long files are written in chunks whose disk writing starts early; the bytes stay
@@ -246,6 +306,105 @@ TEST(AtomicFileWriter, ALongFileKeepsEveryByte) {
     ASSERT_TRUE(writer.commit()) << writer.error();
     EXPECT_EQ(test::readFile(target), expected);
     EXPECT_GT(expected.size(), size_t{8} << 20);
+}
+
+// Scratch files left by a writer that died (killed, a power cut): the next write in
+// their folder removes those no process holds once they are kAbandonedScratchAge old,
+// and nothing else.
+void age(const fs::path& file) {
+    std::error_code ec;  // a folder's time cannot be set on every system; its age does not matter
+    fs::last_write_time(file, fs::file_time_type::clock::now() - kAbandonedScratchAge - std::chrono::seconds(5), ec);
+}
+
+TEST(AtomicFileWriter, TheNextWriteRemovesOldScratchFilesNoOneHolds) {
+    test::TempDir dir;
+    const std::vector<std::string> removed = {".mireva-a1b2c3d4e5.tmp", ".mireva-0000000000.tmp"};
+    const std::vector<std::string> kept = {
+        ".mireva-abc.tmp",         // not a name of the writer's
+        ".mireva-ABCDEFGHIJ.tmp",  // nor this
+        ".mireva-a1b2c3d4e5.csv",  // nor this
+        "w.csv.tmp",               // the user's own
+        "other.csv",
+    };
+    for (const std::string& name : removed) test::writeFile(dir / name, "left by a writer that died");
+    for (const std::string& name : kept) test::writeFile(dir / name, "mine");
+    test::writeFile(dir / ".mireva-fresh00000.tmp", "just made: its writer may not hold it yet");
+    fs::create_directory(dir / ".mireva-folder0000.tmp");
+    for (const std::string& name : removed) age(dir / name);
+    for (const std::string& name : kept) age(dir / name);
+    age(dir / ".mireva-folder0000.tmp");
+
+    detail::forgetScratchSweeps();
+    ASSERT_TRUE(replaceFileContent(dir / "w.csv", "new"));
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {".mireva-folder0000.tmp", ".mireva-fresh00000.tmp", "w.csv"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(test::folderNames(dir.path()), expected);
+
+    // A folder is looked at once in a while: one written into again at once is not listed
+    // again, so thousands of files written into one folder cost one listing.
+    test::writeFile(dir / removed[0], "left again");
+    age(dir / removed[0]);
+    ASSERT_TRUE(replaceFileContent(dir / "w.csv", "newer"));
+    EXPECT_TRUE(fs::exists(dir / removed[0]));
+}
+
+TEST(AtomicFileWriter, AScratchFileThisProcessIsWritingIsNotTakenForAbandoned) {
+    test::TempDir dir;
+    AtomicFileWriter slow(dir / "a.csv");
+    ASSERT_TRUE(slow.open());
+    ASSERT_TRUE(slow.write(std::string(1000, 'a')));
+    for (const std::string& name : test::folderNames(dir.path())) age(dir / name);
+    detail::forgetScratchSweeps();
+    ASSERT_TRUE(replaceFileContent(dir / "b.csv", "b"));
+    ASSERT_TRUE(slow.commit()) << slow.error();
+    EXPECT_EQ(test::readFile(dir / "a.csv"), std::string(1000, 'a'));
+    EXPECT_EQ(test::folderNames(dir.path()), (std::vector<std::string>{"a.csv", "b.csv"}));
+}
+
+// The other side of the test below, run by it as a second process: holds a scratch file
+// of the target named by $MIREVA_TEST_HOLD_SCRATCH open until it is killed.
+constexpr char kHoldVariable[] = "MIREVA_TEST_HOLD_SCRATCH";
+
+TEST(DISABLED_ScratchFileHolder, WritesUntilKilled) {
+    const char* target = std::getenv(kHoldVariable);
+    ASSERT_NE(target, nullptr);
+    AtomicFileWriter writer(pathFromUtf8(target));
+    ASSERT_TRUE(writer.open());
+    ASSERT_TRUE(writer.write(std::string(300 << 10, 'h')));  // handed to the system
+    test::writeFile(pathFromUtf8(std::string(target) + ".ready"), "");
+    for (int i = 0; i < 600; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+TEST(AtomicFileWriter, AScratchFileAnotherProcessIsWritingIsNeverTouched) {
+    test::TempDir dir;
+    const fs::path target = dir / "w.csv";
+    test::writeFile(target, "old");
+    test::ChildProcess holder(test::thisProgram(),
+                              {"--gtest_also_run_disabled_tests", "--gtest_filter=DISABLED_ScratchFileHolder.*"},
+                              kHoldVariable, pathToUtf8(target));
+    ASSERT_TRUE(holder.running());
+    const fs::path ready = dir / "w.csv.ready";
+    for (int i = 0; i < 300 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(fs::exists(ready)) << "the second process did not start writing";
+    fs::remove(ready);
+    std::vector<std::string> names = test::folderNames(dir.path());
+    ASSERT_EQ(names.size(), 2u);  // its scratch file and the target
+    const fs::path scratch = dir / names[0];
+    ASSERT_TRUE(detail::isScratchFileName(names[0])) << names[0];
+    age(scratch);  // as old as one left behind: only its holder keeps it
+
+    detail::forgetScratchSweeps();
+    ASSERT_TRUE(replaceFileContent(target, "mine"));
+    EXPECT_TRUE(fs::exists(scratch)) << "a scratch file still being written was removed";
+    EXPECT_EQ(fs::file_size(scratch), size_t{300} << 10);
+
+    holder.kill();  // dies with the scratch file open
+    EXPECT_TRUE(fs::exists(scratch));
+    detail::forgetScratchSweeps();
+    ASSERT_TRUE(replaceFileContent(target, "mine again"));
+    EXPECT_EQ(test::folderNames(dir.path()), std::vector<std::string>{"w.csv"});
+    EXPECT_EQ(test::readFile(target), "mine again");
 }
 
 TEST(CopyFileReplacing, CopiesBytesAndReportsAMissingSource) {

@@ -33,13 +33,17 @@ TEST(InputChecks, FilesAndFoldersThatCannotBeUsedGiveTheReason) {
         {dir / "empty", "", notDir},
         {dir / "folder", std::strerror(EISDIR), ""},
         {dir / "none", none, none},
-        {dir / "file" / "sub", notDir, notDir},
+        {dir / "file" / "sub", std::strerror(test::kThroughAFile), std::strerror(test::kThroughAFile)},
+#ifndef _WIN32
         {"/proc/self/mem", std::strerror(EIO), notDir},
         {dir / "locked", std::strerror(EACCES), std::strerror(EACCES), true},
+#endif
     };
     for (const Case& c : cases) {
+#ifndef _WIN32
         std::optional<test::AsOrdinaryUser> user;
         if (c.asOrdinaryUser) user.emplace();
+#endif
         EXPECT_EQ(fileReadFailure(c.path), c.fileReason) << c.path;
         EXPECT_EQ(folderListFailure(c.path), c.folderReason) << c.path;
     }

@@ -56,8 +56,10 @@ TEST(WorksheetDocument, ASaveThatFailsKeepsTheFileAndSaysWhy) {
              return d / "w.csv";
          },
          EACCES, 0},
-        {"through a file", [](const test::TempDir& d) { return d / "w.csv" / "w.csv"; }, ENOTDIR, 0},
+        {"through a file", [](const test::TempDir& d) { return d / "w.csv" / "w.csv"; }, test::kThroughAFile, 0},
+#ifndef _WIN32
         {"disk full part way", [](const test::TempDir& d) { return d / "w.csv"; }, EFBIG, 20000},
+#endif
     };
     for (const Case& c : cases) {
         test::TempDir dir;
@@ -67,8 +69,10 @@ TEST(WorksheetDocument, ASaveThatFailsKeepsTheFileAndSaysWhy) {
         int errorNumber = 0;
         bool saved;
         {
+#ifndef _WIN32
             std::optional<test::FileSizeLimit> full;
             if (c.sizeLimit) full.emplace(c.sizeLimit);
+#endif
             saved = doc.save(target, &error, &errorNumber);
         }
         EXPECT_FALSE(saved) << c.name;

@@ -32,7 +32,9 @@ TEST(CellNames, ParseRangeTexts) {
     for (const Case& c : cases) {
         auto r = parseRange(c.text);
         EXPECT_EQ(r.has_value(), c.valid) << c.text;
-        if (r && c.valid) EXPECT_EQ(*r, c.range) << c.text;
+        if (r && c.valid) {
+            EXPECT_EQ(*r, c.range) << c.text;
+        }
     }
     EXPECT_THROW(R("B2:A1"), std::invalid_argument);
 }

@@ -1,5 +1,5 @@
-// The written file read back from its XML (with the system's unzip), independent of
-// the library that wrote it.
+// The written file read back from its XML (with the system's unzip; under Windows, with
+// the tests' own zip reader), independent of the library that wrote it.
 #include "excel/xlsx_writer.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <map>
 #include <numeric>
+#include <optional>
 #include <regex>
 
+#include "excel/support/zip_reader.h"
 #include "excel/workbook_export.h"
 #include "support/worksheet_fixture.h"
 #include "support/test_support.h"
@@ -22,6 +26,11 @@ namespace mireva::excel {
 namespace {
 
 std::string unzipEntry(const std::filesystem::path& file, const std::string& entry) {
+#ifdef _WIN32
+    const test::ZipContents zip = test::readZip(file);
+    const auto it = zip.entries.find(entry);
+    return it == zip.entries.end() ? std::string() : it->second;
+#else
     std::string command = "unzip -p '" + file.string() + "' '" + entry + "' 2>/dev/null";
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
@@ -31,6 +40,7 @@ std::string unzipEntry(const std::filesystem::path& file, const std::string& ent
         pclose(p);
     }
     return out;
+#endif
 }
 
 std::vector<std::string> allMatches(const std::string& text, const std::string& pattern) {
@@ -265,6 +275,7 @@ TEST(XlsxWriter, AFailedWorkbookLeavesTheTargetAsItWas) {
     EXPECT_FALSE(nowhere.error().empty());
 }
 
+#ifndef _WIN32
 // The writer holds one open file, its scratch file, however many sheets there are: a
 // workbook of far more sheets than the process may open files is written. Run in a
 // child process, since a lowered hard limit cannot be raised again.
@@ -291,26 +302,47 @@ TEST(XlsxExportDeathTest, AWorkbookOfMoreSheetsThanTheOpenFileLimitIsWritten) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+#endif
 
 // A full disk met halfway (a file size limit: the write fails with "File too large"
-// instead of a signal): the export says so with the system's error number, keeps
-// the earlier file and leaves no scratch file.
+// instead of a signal; under Windows a small disk): the export says so with the
+// system's error number, keeps the earlier file and leaves no scratch file.
 TEST(XlsxExport, AFullDiskFailsWithItsErrorAndKeepsTheEarlierFile) {
+#ifdef _WIN32
+    const std::optional<std::filesystem::path> disk = test::smallDisk();
+    if (!disk) GTEST_SKIP() << "no small disk given ($MIREVA_TEST_SMALL_DISK)";
+    test::TempDir name(false);  // only for its unique name
+    const std::filesystem::path folder = *disk / name.path().filename();
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "book.xlsx";
+    const int full = ENOSPC;
+#else
     test::TempDir dir;
+    const std::filesystem::path folder = dir.path();
     const auto path = dir / "book.xlsx";
+    const int full = EFBIG;
+#endif
     test::writeFile(path, "earlier");
     WorksheetDocument ws = test::makeWorksheet({.places = 300, .channels = {0, 1}});
     ExportOutcome out;
+#ifdef _WIN32
+    out = exportWorkbook(inputsFor(ws), path);
+#else
     {
         test::FileSizeLimit full(100 * 1024);
         out = exportWorkbook(inputsFor(ws), path);
     }
+#endif
     EXPECT_FALSE(out.written);
     EXPECT_FALSE(out.cancelled);
-    EXPECT_EQ(out.errorNumber, EFBIG);
+    EXPECT_EQ(out.errorNumber, full);
     EXPECT_FALSE(out.error.empty());
     EXPECT_EQ(test::readFile(path), "earlier");
-    EXPECT_EQ(test::folderNames(dir.path()), std::vector<std::string>{"book.xlsx"});
+    EXPECT_EQ(test::folderNames(folder), std::vector<std::string>{"book.xlsx"});
+#ifdef _WIN32
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+#endif
 }
 
 TEST(XlsxExport, NothingToExportWritesNothing) {
@@ -332,9 +364,14 @@ TEST(XlsxExport, ReportsTheSheetsWrittenAndACancelLeavesTheEarlierFile) {
     WorksheetDocument ws = test::makeWorksheet({.places = 15, .channels = {0, 1, 2}});
     const auto path = dir / "book.xlsx";
     test::writeFile(path, "earlier workbook");
+    // The files this process holds open (Windows shows them nowhere a test can count).
     const auto openFiles = [] {
+#ifdef _WIN32
+        return std::ptrdiff_t{0};
+#else
         return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                              std::filesystem::directory_iterator());
+#endif
     };
     const auto filesBefore = openFiles();
     std::vector<std::pair<int, int>> heard;

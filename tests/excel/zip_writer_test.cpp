@@ -66,6 +66,9 @@ TEST(ZipWriter, EntriesReadBackAsWritten) {
 }
 
 TEST(ZipWriter, TheSystemUnzipAcceptsTheArchive) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no unzip to run under Windows";
+#endif
     test::TempDir dir;
     const auto path = dir / "a.zip";
     std::ofstream out(path, std::ios::binary);

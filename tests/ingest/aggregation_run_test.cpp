@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/text.h"
 #include "core/worksheet_document.h"
 #include "ingest/worksheet_writer.h"
@@ -158,7 +160,11 @@ TEST_F(Run, PathComponentsMatchWithoutRegardToCase) {
     EXPECT_TRUE(messages_.empty());
     ASSERT_EQ(worksheet().placeCount(), 2);
     EXPECT_EQ(cell(0, BlockRow::Level, 7), "50.0");
+#ifdef _WIN32
+    EXPECT_EQ(cell(1, BlockRow::Level, 7), "52.0");  // one file: Windows names it in any case
+#else
     EXPECT_EQ(cell(1, BlockRow::Level, 7), "51.0");  // the first match in name order
+#endif
 }
 
 TEST_F(Run, AnExactPathIsPreferredOverOtherCases) {
@@ -243,7 +249,8 @@ TEST_F(Run, ItemsNamingPathsOutsideTheDataFolderAreNotFollowed) {
 TEST_F(Run, AnErrorLogThatCannotBeWrittenIsReportedOnceAtTheEnd) {
     test::writeFile(dir_ / "file", "x");
     record_.errorLogPath = dir_ / "file" / "errorlog.csv";
-    const std::string reported = "エラーログを書き込めません\n" + record_.errorLogPath.string() + "\nNot a directory";
+    const std::string reported =
+        "エラーログを書き込めません\n" + record_.errorLogPath.string() + "\n" + std::strerror(test::kThroughAFile);
 
     table({"1,SINGLE,20130405,CSV,a.csv,1F,101", "2,SINGLE,20130405,CSV,gone.csv,1F,102",
            "3,SINGLE,20130405,CSV,gone2.csv,1F,103", "4,PNG,20130405,PNG,p.png,1F,104"});

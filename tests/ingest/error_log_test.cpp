@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -14,7 +12,6 @@ namespace mireva {
 namespace {
 
 using test::cp;
-using test::FileSizeLimit;
 
 const std::string kHeader = cp("日時,ファイル名,エラー内容\r\n");
 
@@ -24,15 +21,17 @@ TEST(ErrorLog, ALogThatCannotBeCreatedKeepsTheReason) {
     test::writeFile(dir / "file", "x");
     ErrorLog log(dir / "file" / "errorlog.csv");
     EXPECT_FALSE(log.begin());
-    EXPECT_EQ(log.failure(), std::strerror(ENOTDIR));
+    EXPECT_EQ(log.failure(), std::strerror(test::kThroughAFile));
     log.append("a.csv", "m");
-    EXPECT_EQ(log.failure(), std::strerror(ENOTDIR));
+    EXPECT_EQ(log.failure(), std::strerror(test::kThroughAFile));
     EXPECT_EQ(log.linesWritten(), 0);
 }
 
 // A full disk: the header still fits, the lines do not; the first failure is kept and
 // a fresh begin() forgets it.
+#ifndef _WIN32
 TEST(ErrorLog, LinesThatCannotBeAppendedOnAFullDiskAreNoted) {
+    using test::FileSizeLimit;
     test::TempDir dir;
     ErrorLog log(dir / "errorlog.csv");
     {
@@ -53,6 +52,8 @@ TEST(ErrorLog, LinesThatCannotBeAppendedOnAFullDiskAreNoted) {
         EXPECT_EQ(log.failure(), std::strerror(EFBIG));
     }
 }
+
+#endif
 
 }  // namespace
 }  // namespace mireva

@@ -211,12 +211,13 @@ TEST_F(MeterFile, UnknownChannelsAreLoggedAndStoreNothing) {
 }
 
 TEST_F(MeterFile, CharactersOutsideTheCodePageBecomeQuestionMarks) {
-    // An invalid byte and a character code page 932 lacks do not cost the rest of the line.
+    // An invalid byte and a character code page 932 lacks do not cost the rest of the line;
+    // a character beyond U+FFFF is two marks, as Windows writes it.
     read(meterLines({"チャンネル名称,BAND,レベル(dBuV),BER",
                      "20,地上デジタル,4\xFF"
                      "5.0,1😀2"}));
     EXPECT_EQ(value(BlockRow::Level, kUhf20), "4?5.0");
-    EXPECT_EQ(value(BlockRow::Ber, kUhf20), "1?2");
+    EXPECT_EQ(value(BlockRow::Ber, kUhf20), "1??2");
 }
 
 TEST_F(MeterFile, LfLinesAndLongValues) {

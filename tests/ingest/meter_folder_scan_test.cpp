@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "core/file_io.h"
 #include "support/test_support.h"
 
 namespace mireva {
@@ -20,8 +21,9 @@ protected:
               "SINGLE/20130405/CSV/note.txt", "SINGLE/20130405/PNG/x.png", "SINGLE/20130406/CSV/1.csv",
               "MULTI/20130405/CSV/m.csv", "DATALOGGER/20130405/CSV/d.csv", "SINGLE/20130407/CSV/bad,name.csv",
               "SINGLE/20130407/CSV/屋上.csv", "single/20130405/CSV/lower.csv"}) {
-            fs::create_directories((data / f).parent_path());
-            test::writeFile(data / f, "x");
+            const fs::path file = data / pathFromUtf8(f);
+            fs::create_directories(file.parent_path());
+            test::writeFile(file, "x");
         }
         fs::create_directories(data / "SINGLE/20130407/CSV/folder.csv");
     }
@@ -41,8 +43,20 @@ protected:
 
 TEST_F(MeterFolderScanTest, FindsTheMeasurementFilesInMemoryOrderFromAnyLevel) {
     // Numbered names by their number whatever their date, then the others.
+    // On Windows "single" is the folder "SINGLE", so lower.csv is one of its files.
+#ifdef _WIN32
+    const std::vector<std::string> all = {
+        "SINGLE/20130406/1.csv",     "SINGLE/20130405/2.csv", "SINGLE/20130405/10.csv",  "SINGLE/20130405/a.CSV",
+        "SINGLE/20130405/lower.csv", "MULTI/20130405/m.csv",  "SINGLE/20130407/屋上.csv"};
+    const size_t m = 5;  // where MULTI's file is
+#else
     const std::vector<std::string> all = {"SINGLE/20130406/1.csv", "SINGLE/20130405/2.csv", "SINGLE/20130405/10.csv",
                                           "SINGLE/20130405/a.CSV", "MULTI/20130405/m.csv",  "SINGLE/20130407/屋上.csv"};
+    const size_t m = 4;
+#endif
+    std::vector<std::string> single = all;
+    single.erase(single.begin() + static_cast<std::ptrdiff_t>(m));
+    const std::vector<std::string> single0405(all.begin() + 1, all.begin() + static_cast<std::ptrdiff_t>(m));
     struct Case {
         std::string start;
         std::vector<std::string> expected;
@@ -50,16 +64,18 @@ TEST_F(MeterFolderScanTest, FindsTheMeasurementFilesInMemoryOrderFromAnyLevel) {
     const Case cases[] = {
         {"", all},
         {"/", all},
-        {"SINGLE", {all[0], all[1], all[2], all[3], all[5]}},
-        {"SINGLE/20130405", {all.begin() + 1, all.begin() + 4}},
-        {"SINGLE/20130405/CSV/", {all.begin() + 1, all.begin() + 4}},
-        {"MULTI/20130405/CSV", {all[4]}},
+        {"SINGLE", single},
+        {"SINGLE/20130405", single0405},
+        {"SINGLE/20130405/CSV/", single0405},
+        {"MULTI/20130405/CSV", {all[m]}},
         {"DATALOGGER", {}},
         {"SINGLE/20130405/PNG", {}},
         {"missing", {}},
     };
     for (const Case& c : cases) {
-        fs::path start = c.start.empty() ? data : c.start == "/" ? fs::path(data.string() + "/") : data / c.start;
+        fs::path start = c.start.empty()  ? data
+                         : c.start == "/" ? fs::path(data.native() + fs::path::value_type('/'))
+                                          : data / c.start;
         EXPECT_EQ(paths(scanMeterFolder(start)), c.expected) << c.start;
     }
 }

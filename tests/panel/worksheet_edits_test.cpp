@@ -177,7 +177,7 @@ TEST(WorksheetEdits, CsvCompletionOnlyWhenWrittenCompletely) {
     } failures[] = {
         {"missing folder", site.dir / "no such folder" / "out.csv", ENOENT},
         {"a folder", site.dir.path(), EISDIR},
-        {"through a file", out / "out.csv", ENOTDIR},
+        {"through a file", out / "out.csv", test::kThroughAFile},
     };
     for (const Case& c : failures) {
         o = writeCsvFile(site.files, c.out, inUse, names);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 #include <string>
 
 #include "core/channel_catalog.h"
@@ -71,7 +72,7 @@ TEST(JudgeCommandOnTheSample, ListsTheSampleLevelsBelowItsStandardValues) {
 }
 
 TEST_F(JudgeCommand, DefaultSettingsComeFromTheDataFolder) {
-    // TempDir is $XDG_DATA_HOME: no Mireva.ini there, so every standard value is 0.0.
+    // TempDir is the data folder's home: no Mireva.ini there, so every standard value is 0.0.
     test::CliRun run = runJudge("--worksheet " + worksheet);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, cp("測定場所,帯域,チャンネル,レベル\r\n"));
@@ -87,7 +88,9 @@ TEST_F(JudgeCommand, RefusesMissingInputsAndReportsAFailedWrite) {
         {"--worksheet " + worksheet + " --bogus", 2},
         {"--worksheet " + (dir / "none.csv").string(), 2},
         {"--worksheet " + worksheet + " --settings " + (dir / "none.ini").string(), 2},
+#ifndef _WIN32
         {"--worksheet " + worksheet + " --settings /proc/self/mem", 2},  // opens, cannot be read
+#endif
         {"--worksheet " + worksheet + " --settings " + worksheet + "/Mireva.ini", 2},
         {"--worksheet " + worksheet + " --settings " + settings + " --out " + (dir / "no" / "x.csv").string(), 1},
     };

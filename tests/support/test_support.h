@@ -2,7 +2,9 @@
 // data folder), file reading and writing, and code page 932 literals.
 #pragma once
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 #include <string_view>
@@ -12,8 +14,9 @@
 namespace mireva::test {
 
 // A fresh folder under the system's temporary folder, removed at destruction.
-// With `asDataHome` it also becomes $XDG_DATA_HOME, and its folder "config"
-// $XDG_CONFIG_HOME, for the test's lifetime.
+// With `asDataHome` it also becomes the folder the per-user data folder is made in,
+// for the test's lifetime: $XDG_DATA_HOME (and its folder "config" $XDG_CONFIG_HOME),
+// %LOCALAPPDATA% on Windows.
 class TempDir {
 public:
     explicit TempDir(bool asDataHome = true);
@@ -34,15 +37,21 @@ private:
     };
 
     std::filesystem::path path_;
+#ifdef _WIN32
+    SavedVariable dataHome_{"LOCALAPPDATA", false, {}};
+    SavedVariable configHome_{"MIREVA_TEST_CONFIG_HOME", false, {}};
+#else
     SavedVariable dataHome_{"XDG_DATA_HOME", false, {}};
     SavedVariable configHome_{"XDG_CONFIG_HOME", false, {}};
+#endif
     bool asDataHome_ = false;
 };
 
+#ifndef _WIN32
 // While it lives, file permissions apply to this process as to an ordinary user: run
 // as root (where permission bits are ignored), the effective user becomes "nobody".
 // So a folder of mode 0700 owned by root cannot be listed, as for the user of a
-// shared computer with another user's folder.
+// shared computer with another user's folder. (POSIX only.)
 class AsOrdinaryUser {
 public:
     AsOrdinaryUser();
@@ -67,6 +76,21 @@ private:
     unsigned long long previousLimit_ = 0;
     void (*previousHandler_)(int) = nullptr;
 };
+#endif
+
+// The error of a path that runs through a file ("w.csv/x"): Linux finds a part that
+// is not a folder, Windows finds no such path.
+#ifdef _WIN32
+inline constexpr int kThroughAFile = ENOENT;
+#else
+inline constexpr int kThroughAFile = ENOTDIR;
+#endif
+
+// A folder on a small file system, where a write of some hundred kilobytes meets a
+// full disk: named by $MIREVA_TEST_SMALL_DISK (scripts/test-windows mounts one for
+// the Windows tests under Wine, where no file size limit stands in for it). Nothing
+// when none is given.
+std::optional<std::filesystem::path> smallDisk();
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
@@ -95,14 +119,51 @@ inline std::string u8(const Sj& text) { return fromCp932(text); }
 // Path of a file in the source tree (samples, fixtures).
 std::filesystem::path sourcePath(const std::string& relative);
 
-// The built mireva-cli run with `arguments` (shell words: quote paths with quoted()),
-// its exit status (-1 when it did not exit) and what it printed on stdout and stderr.
-struct CliRun {
+// A program of the build tree by its path below the build folder, without the
+// platform's ending: builtProgram("src/cli/mireva-cli") (".exe" on Windows).
+std::filesystem::path builtProgram(const std::string& relative);
+// The test program itself (to run it again in a child mode).
+std::filesystem::path thisProgram();
+
+// A program run by a test to its end, its arguments passed as they are (no shell):
+// the exit status (-1 when it did not exit by itself) and what it wrote on stdout;
+// stderr is kept too.
+struct ProgramRun {
     int status = -1;
     std::string out, err;
 };
-CliRun runCli(const std::string& arguments);
-// A path as one shell word.
+ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args);
+// The arguments of a command line written as a shell would take it: separated by
+// spaces, a part in single quotes taken whole ("csv --out '/a b/o.csv'").
+std::vector<std::string> splitArguments(std::string_view line);
+// A path in single quotes for such a line.
 std::string quoted(const std::filesystem::path& path);
+
+// The built mireva-cli run with the arguments of `line` (splitArguments).
+using CliRun = ProgramRun;
+CliRun runCli(std::string_view line);
+
+// A program started by a test and left running beside it, with one more environment
+// variable set; killed (SIGKILL, TerminateProcess) when the test is done with it.
+class ChildProcess {
+public:
+    ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+                 const std::string& variable, const std::string& value);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Ends it at once, as a crash or a power cut would, and waits until it is gone.
+    void kill();
+    bool running() const { return running_; }
+
+private:
+#ifdef _WIN32
+    void* process_ = nullptr;
+#else
+    int pid_ = -1;
+#endif
+    bool running_ = false;
+};
 
 }  // namespace mireva::test
