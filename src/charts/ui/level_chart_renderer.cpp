@@ -176,32 +176,32 @@ QSize levelChartImageSize(const LevelChartModel& model) {
     return QSize(std::clamp(width, kMinImageWidth, kMaxImageWidth), kImageHeight);
 }
 
-void paintLevelChart(QPainter& p, const QRectF& area, const LevelChartModel& m, double unit) {
-    const Texts t = measure(area, m, unit);
-    const LevelChartLayout l = layoutOf(area, m, unit, t);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.fillRect(area, Qt::white);
+namespace {
 
-    // Title.
+// The parts of a chart, each drawn by its own function, in the order they are painted.
+
+QRectF titleRectOf(const QRectF& area, const Texts& t, double unit) {
+    return QRectF(area.left() + kMarginLeft * unit, area.top() + kMarginTop * unit,
+                  area.width() - (kMarginLeft + kMarginRight) * unit, t.titleArea);
+}
+
+void drawTitle(QPainter& p, const QRectF& titleRect, const LevelChartModel& m, const Texts& t) {
     p.setFont(t.title);
     p.setPen(Qt::black);
-    const QRectF titleRect(area.left() + kMarginLeft * unit, area.top() + kMarginTop * unit,
-                           area.width() - (kMarginLeft + kMarginRight) * unit, t.titleArea);
     p.drawText(titleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, fromSj(SjView{m.title}));
+}
 
-    if (m.bars.empty()) {
-        // Nothing to measure against: no axis, no grid, no legend, only what the chart is
-        // and that it holds no level.
-        p.setFont(fontOfPixels(kLabelPixels * unit));
-        p.drawText(QRectF(area.left(), titleRect.bottom(), area.width(), area.bottom() - titleRect.bottom()),
-                   Qt::AlignCenter, emptyLevelChartText());
-        p.restore();
-        return;
-    }
+// Nothing to measure against: no axis, no grid, no legend, only what the chart is and
+// that it holds no level.
+void drawEmptyNote(QPainter& p, const QRectF& area, const QRectF& titleRect, double unit) {
+    p.setFont(fontOfPixels(kLabelPixels * unit));
+    p.drawText(QRectF(area.left(), titleRect.bottom(), area.width(), area.bottom() - titleRect.bottom()),
+               Qt::AlignCenter, emptyLevelChartText());
+}
 
-    // Level axis: grid lines and their numbers, the unit above them.
+// Level axis: grid lines and their numbers, the unit above them.
+void drawLevelAxis(QPainter& p, const QRectF& area, const LevelChartModel& m, const LevelChartLayout& l, const Texts& t,
+                   double unit) {
     const QFont axisFont = fontOfPixels(kLabelPixels * unit);
     const QFontMetricsF am(axisFont);
     p.setFont(axisFont);
@@ -218,63 +218,67 @@ void paintLevelChart(QPainter& p, const QRectF& area, const LevelChartModel& m, 
     }
     p.drawText(QRectF(area.left(), l.plot.top() - t.valueArea, l.plot.left() - area.left() - 6 * unit, am.height()),
                Qt::AlignRight | Qt::AlignTop, QStringLiteral("dBμV"));
+}
 
-    const double base = l.base;
-    const QFontMetricsF lm(t.label), vm(t.value);
-    for (size_t i = 0; i < m.bars.size(); ++i) {
-        const LevelBar& bar = m.bars[i];
-        const double centre = l.slotLeft(static_cast<int>(i)) + l.slot / 2;
-        const QColor colour = toQColor(bar.colour);
-        if (bar.hasNumber) {
-            const double barWidth = l.bars[i].width();
-            const double top = std::round(l.yOf(std::clamp(bar.value, l.axisMin, l.axisMax)));
-            const QRectF rect(QPointF(centre - barWidth / 2, std::min(top, base)),
-                              QPointF(centre + barWidth / 2, std::max(top, base)));
-            if (bar.bound == LevelBound::None) {
-                p.fillRect(rect, colour);
-            } else {
-                // A bound: a paler bar with its edge, and a triangle pointing where the
-                // level lies.
-                p.fillRect(rect, lighter(colour));
-                p.setPen(QPen(colour, std::max(1.0, unit)));
-                p.setBrush(Qt::NoBrush);
-                p.drawRect(rect);
-                const double h = std::min(barWidth, 10 * unit) * 0.8;
-                const double dir = bar.bound == LevelBound::Over ? -1 : 1;
-                const double tipY = top + dir * h;
-                QPolygonF mark({QPointF(centre - h / 2, top), QPointF(centre + h / 2, top), QPointF(centre, tipY)});
-                p.setRenderHint(QPainter::Antialiasing, true);
-                p.setPen(Qt::NoPen);
-                p.setBrush(colour.darker(130));
-                p.drawPolygon(mark);
-                p.setRenderHint(QPainter::Antialiasing, false);
-            }
-        }
-
-        // Channel and broadcaster name under the plot.
-        p.setFont(t.label);
-        p.setPen(Qt::black);
-        const double labelTop = l.plot.bottom() + 4 * unit;
-        if (t.labelsTurned) {
-            QString s = t.channel[i];
-            if (!t.broadcaster[i].isEmpty()) s += QLatin1Char(' ') + t.broadcaster[i];
-            s = lm.elidedText(s, Qt::ElideRight, t.labelArea - 6 * unit);
-            const double textWidth = lm.horizontalAdvance(s);
-            drawTurned(p, QPointF(centre + (lm.ascent() - lm.descent()) / 2, labelTop + textWidth), s, 0);
-        } else {
-            const double w1 = lm.horizontalAdvance(t.channel[i]);
-            p.drawText(QPointF(centre - w1 / 2, labelTop + lm.ascent()), t.channel[i]);
-            if (!t.broadcaster[i].isEmpty()) {
-                const double w2 = lm.horizontalAdvance(t.broadcaster[i]);
-                p.drawText(QPointF(centre - w2 / 2, labelTop + lm.height() + lm.ascent()), t.broadcaster[i]);
-            }
-        }
+// One bar: filled for a level, paler with its edge and a triangle pointing where the
+// level lies for a bound ("<", ">").
+void drawBar(QPainter& p, const LevelBar& bar, const LevelChartLayout& l, size_t i, double unit) {
+    if (!bar.hasNumber) return;
+    const double centre = l.slotLeft(static_cast<int>(i)) + l.slot / 2;
+    const QColor colour = toQColor(bar.colour);
+    const double barWidth = l.bars[i].width();
+    const double top = std::round(l.yOf(std::clamp(bar.value, l.axisMin, l.axisMax)));
+    const QRectF rect(QPointF(centre - barWidth / 2, std::min(top, l.base)),
+                      QPointF(centre + barWidth / 2, std::max(top, l.base)));
+    if (bar.bound == LevelBound::None) {
+        p.fillRect(rect, colour);
+        return;
     }
+    p.fillRect(rect, lighter(colour));
+    p.setPen(QPen(colour, std::max(1.0, unit)));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect);
+    const double h = std::min(barWidth, 10 * unit) * 0.8;
+    const double dir = bar.bound == LevelBound::Over ? -1 : 1;
+    const double tipY = top + dir * h;
+    QPolygonF mark({QPointF(centre - h / 2, top), QPointF(centre + h / 2, top), QPointF(centre, tipY)});
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour.darker(130));
+    p.drawPolygon(mark);
+    p.setRenderHint(QPainter::Antialiasing, false);
+}
 
-    // Standard lines over their groups' bars (the whole width when one group fills it);
-    // several carry their values in their row above the level texts.
+// Channel and broadcaster name under the plot, turned when they do not fit across.
+void drawChannelLabel(QPainter& p, const LevelChartLayout& l, const Texts& t, size_t i, double unit) {
+    const QFontMetricsF lm(t.label);
+    const double centre = l.slotLeft(static_cast<int>(i)) + l.slot / 2;
+    p.setFont(t.label);
+    p.setPen(Qt::black);
+    const double labelTop = l.plot.bottom() + 4 * unit;
+    if (t.labelsTurned) {
+        QString s = t.channel[i];
+        if (!t.broadcaster[i].isEmpty()) s += QLatin1Char(' ') + t.broadcaster[i];
+        s = lm.elidedText(s, Qt::ElideRight, t.labelArea - 6 * unit);
+        const double textWidth = lm.horizontalAdvance(s);
+        drawTurned(p, QPointF(centre + (lm.ascent() - lm.descent()) / 2, labelTop + textWidth), s, 0);
+        return;
+    }
+    const double w1 = lm.horizontalAdvance(t.channel[i]);
+    p.drawText(QPointF(centre - w1 / 2, labelTop + lm.ascent()), t.channel[i]);
+    if (!t.broadcaster[i].isEmpty()) {
+        const double w2 = lm.horizontalAdvance(t.broadcaster[i]);
+        p.drawText(QPointF(centre - w2 / 2, labelTop + lm.height() + lm.ascent()), t.broadcaster[i]);
+    }
+}
+
+double standardLineWidth(double unit) { return std::max(1.0, std::round(2 * unit)); }
+
+// Standard lines over their groups' bars (the whole width when one group fills it);
+// several carry their values in their row above the level texts.
+void drawStandardLines(QPainter& p, const LevelChartModel& m, const LevelChartLayout& l, double unit) {
     const QColor lineColour = toQColor(kStandardLineColour);
-    const double lineWidth = std::max(1.0, std::round(2 * unit));
+    const double lineWidth = standardLineWidth(unit);
     for (const StandardLine& line : m.standards) {
         const bool whole = m.standards.size() == 1;
         const double x1 = whole ? l.plot.left() : l.slotLeft(line.firstBar);
@@ -286,9 +290,12 @@ void paintLevelChart(QPainter& p, const QRectF& area, const LevelChartModel& m, 
     p.setPen(lineColour);
     for (const LevelChartLayout::StandardLabel& label : l.standardLabels)
         p.drawText(label.box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label.text);
+}
 
-    // The level texts above their bars, over the lines: a line passing a text gives way
-    // to it, so that every level stays readable.
+// The level texts above their bars, over the lines: a line passing a text gives way to
+// it, so that every level stays readable.
+void drawLevelTexts(QPainter& p, const LevelChartModel& m, const LevelChartLayout& l, const Texts& t, double unit) {
+    const QFontMetricsF vm(t.value);
     p.setFont(t.value);
     p.setPen(Qt::black);
     for (size_t i = 0; i < m.bars.size(); ++i) {
@@ -301,36 +308,66 @@ void paintLevelChart(QPainter& p, const QRectF& area, const LevelChartModel& m, 
             p.drawText(QPointF(value.left(), value.bottom() - vm.descent()), t.value_[i]);
         }
     }
+}
 
-    // Legend at the right of the title: the standard line and the below-standard colour.
-    {
-        const QFont legendFont = fontOfPixels(kLabelPixels * unit);
-        const QFontMetricsF lg(legendFont);
-        p.setFont(legendFont);
-        const QString below = QStringLiteral("基準値以下");
-        QString standard = QStringLiteral("基準値");
-        if (m.standards.size() == 1) standard += QLatin1Char(' ') + fromSj(SjView{m.standards.front().valueText});
-        standard += QStringLiteral(" dBμV");
-        const double swatch = 18 * unit, gap = 6 * unit;
-        double x = titleRect.right() - lg.horizontalAdvance(below);
-        const double mid = titleRect.top() + titleMetrics(t.title) / 2;
-        p.setPen(Qt::black);
-        p.drawText(QPointF(x, mid + (lg.ascent() - lg.descent()) / 2), below);
-        x -= gap + lg.height() * 0.8;
-        p.fillRect(QRectF(x, mid - lg.height() * 0.4, lg.height() * 0.8, lg.height() * 0.8),
-                   toQColor(kBelowStandardBarColour));
-        if (!m.standards.empty()) {
-            x -= 3 * gap + lg.horizontalAdvance(standard);
-            p.drawText(QPointF(x, mid + (lg.ascent() - lg.descent()) / 2), standard);
-            x -= gap + swatch;
-            p.fillRect(QRectF(x, mid - lineWidth / 2, swatch, lineWidth), lineColour);
-        }
+// Legend at the right of the title: the standard line and the below-standard colour.
+void drawLegend(QPainter& p, const QRectF& titleRect, const LevelChartModel& m, const Texts& t, double unit) {
+    const QFont legendFont = fontOfPixels(kLabelPixels * unit);
+    const QFontMetricsF lg(legendFont);
+    p.setFont(legendFont);
+    const QString below = QStringLiteral("基準値以下");
+    QString standard = QStringLiteral("基準値");
+    if (m.standards.size() == 1) standard += QLatin1Char(' ') + fromSj(SjView{m.standards.front().valueText});
+    standard += QStringLiteral(" dBμV");
+    const double swatch = 18 * unit, gap = 6 * unit;
+    const double lineWidth = standardLineWidth(unit);
+    double x = titleRect.right() - lg.horizontalAdvance(below);
+    const double mid = titleRect.top() + titleMetrics(t.title) / 2;
+    p.setPen(Qt::black);
+    p.drawText(QPointF(x, mid + (lg.ascent() - lg.descent()) / 2), below);
+    x -= gap + lg.height() * 0.8;
+    p.fillRect(QRectF(x, mid - lg.height() * 0.4, lg.height() * 0.8, lg.height() * 0.8),
+               toQColor(kBelowStandardBarColour));
+    if (!m.standards.empty()) {
+        x -= 3 * gap + lg.horizontalAdvance(standard);
+        p.drawText(QPointF(x, mid + (lg.ascent() - lg.descent()) / 2), standard);
+        x -= gap + swatch;
+        p.fillRect(QRectF(x, mid - lineWidth / 2, swatch, lineWidth), toQColor(kStandardLineColour));
     }
+}
 
-    // Axis lines last, over the bars' feet.
+// Axis lines last, over the bars' feet.
+void drawAxisLines(QPainter& p, const LevelChartLayout& l, double unit) {
     p.setPen(QPen(Qt::black, std::max(1.0, unit)));
     p.drawLine(QPointF(l.plot.left(), l.plot.top()), QPointF(l.plot.left(), l.plot.bottom()));
-    p.drawLine(QPointF(l.plot.left(), base), QPointF(l.plot.right(), base));
+    p.drawLine(QPointF(l.plot.left(), l.base), QPointF(l.plot.right(), l.base));
+}
+
+}  // namespace
+
+void paintLevelChart(QPainter& p, const QRectF& area, const LevelChartModel& m, double unit) {
+    const Texts t = measure(area, m, unit);
+    const LevelChartLayout l = layoutOf(area, m, unit, t);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.fillRect(area, Qt::white);
+    const QRectF titleRect = titleRectOf(area, t, unit);
+    drawTitle(p, titleRect, m, t);
+    if (m.bars.empty()) {
+        drawEmptyNote(p, area, titleRect, unit);
+        p.restore();
+        return;
+    }
+    drawLevelAxis(p, area, m, l, t, unit);
+    for (size_t i = 0; i < m.bars.size(); ++i) {
+        drawBar(p, m.bars[i], l, i, unit);
+        drawChannelLabel(p, l, t, i, unit);
+    }
+    drawStandardLines(p, m, l, unit);
+    drawLevelTexts(p, m, l, t, unit);
+    drawLegend(p, titleRect, m, t, unit);
+    drawAxisLines(p, l, unit);
     p.restore();
 }
 
