@@ -1,4 +1,5 @@
 #include "channels/channel_settings_state.h"
+#include "core/cp932.h"
 
 #include "settings/settings_file.h"
 
@@ -31,7 +32,7 @@ bool commitChannelSettings(const ChannelSettingsState& state, AggregationSummary
     commitSelection(state, current);
     ReportSettings settings;
     for (int c = 0; c < kChannelCount; ++c)
-        settings.broadcasterNames[c] = std::string(cutToCharacters(state.names[c], kBroadcasterNameStoredLimit));
+        settings.broadcasterNames[c] = std::string(cp932Prefix(state.names[c], kBroadcasterNameStoredLimit));
     return SettingsFile(settingsFile).writeBroadcasterNames(settings, error);
 }
 

@@ -74,7 +74,7 @@ void applyNameLine(std::string_view line, BroadcasterNames& names) {
     const auto& order = pageOrder().channels;
     forEachField(line, [&](size_t k, std::string_view field) {
         if (k >= static_cast<size_t>(kChannelCount)) return false;
-        names[order[k]] = std::string(cutToCharacters(field, kBroadcasterNameStoredLimit));
+        names[order[k]] = std::string(cp932Prefix(field, kBroadcasterNameStoredLimit));
         return true;
     });
 }

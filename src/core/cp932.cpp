@@ -44,9 +44,6 @@ const WindowsForm* windowsFormOf(char16_t c) {
     return it != end && it->character == c ? it : nullptr;
 }
 
-// The lead bytes of code page 932's two-byte characters.
-[[maybe_unused]] bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 [[maybe_unused]] void appendUtf8(std::string& out, std::uint32_t code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
@@ -376,7 +373,7 @@ std::string fromCp932(SjView cp932) {
         if (b < 0x80) {
             out += static_cast<char>(b);
             ++i;
-        } else if (isLeadByte(b)) {
+        } else if (isCp932LeadByte(b)) {
             if (i + 1 < n && s[i + 1] != 0) {
                 appendUtf8(out, pairCharacter(b, s[i + 1]));
                 i += 2;
@@ -411,6 +408,54 @@ const Sj& sj(Utf8Literal utf8) {
     auto it = cache.find(utf8.data());
     if (it == cache.end()) it = cache.emplace(utf8.data(), toCp932(utf8.view())).first;
     return it->second;
+}
+
+namespace {
+
+// Byte length of the first `characters` characters.
+size_t cp932PrefixBytes(std::string_view text, size_t characters) {
+    size_t i = 0;
+    for (size_t n = 0; n < characters && i < text.size(); ++n)
+        i += (isCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+    return i;
+}
+
+bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+size_t cp932Length(std::string_view text) {
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); ++n)
+        i += (isCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+    return n;
+}
+
+std::string_view cp932Prefix(std::string_view text, size_t characters) {
+    return text.substr(0, cp932PrefixBytes(text, characters));
+}
+
+std::string_view cp932DropLast(std::string_view text, size_t characters) {
+    const size_t length = cp932Length(text);
+    if (length <= characters) return {};
+    return cp932Prefix(text, length - characters);
+}
+
+size_t utf8Length(std::string_view text) {
+    size_t n = 0;
+    for (char c : text)
+        if (!isUtf8Continuation(c)) ++n;
+    return n;
+}
+
+std::string_view utf8DropLast(std::string_view text, size_t characters) {
+    size_t end = text.size();
+    while (characters > 0 && end > 0) {
+        --end;
+        while (end > 0 && isUtf8Continuation(text[end])) --end;
+        --characters;
+    }
+    return characters > 0 ? std::string_view() : text.substr(0, end);
 }
 
 }  // namespace mireva

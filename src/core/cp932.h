@@ -50,6 +50,22 @@ std::string platformCp932Form(char16_t character);
 // text; 0x80 is U+0080, and 0xA0, 0xFD, 0xFE, 0xFF are U+F8F0 to U+F8F3.
 std::string fromCp932(SjView cp932);
 
+// Characters of a code page 932 text: a lead byte (0x81–0x9F, 0xE0–0xFC) and the byte
+// after it are one character, every other byte is one, and a lead byte that ends the
+// text is one character of its own.
+inline constexpr bool isCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+// The number of characters.
+size_t cp932Length(std::string_view cp932);
+// The first `characters` characters (the whole text when it has fewer).
+std::string_view cp932Prefix(std::string_view cp932, size_t characters);
+// The text without its last `characters` characters (empty when it has no more).
+std::string_view cp932DropLast(std::string_view cp932, size_t characters);
+
+// The same for UTF-8 texts (the workbook's): a character is a lead byte and the
+// continuation bytes after it.
+size_t utf8Length(std::string_view utf8);
+std::string_view utf8DropLast(std::string_view utf8, size_t characters);
+
 // A UTF-8 text fixed when the program is compiled: a string literal or a constexpr
 // character array, whose address names the same characters for the life of the
 // process. A pointer or a string does not convert; a character array filled at run

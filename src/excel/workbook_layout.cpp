@@ -20,24 +20,6 @@ constexpr int kBandStripRow = 4;     // row 5
 constexpr int kChannelStripRow = 5;  // row 6
 constexpr int kPaperA4 = 9;          // the paper of the printed report, portrait
 
-size_t utf8Length(std::string_view s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-// The text without its last `count` characters (empty when it has fewer).
-std::string dropLastCharacters(std::string_view s, size_t count) {
-    size_t end = s.size();
-    while (count > 0 && end > 0) {
-        --end;
-        while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
-        --count;
-    }
-    return count > 0 ? std::string() : std::string(s.substr(0, end));
-}
-
 std::string u8(std::string_view cp932) { return fromCp932(SjView{cp932}); }
 
 }  // namespace
@@ -255,7 +237,7 @@ void fillPage(SheetModel& sheet, int pageNumber, const PlannedPage& page, const 
         if (k == 0) {
             ++place;
             sheet.setValue(row, 0, std::to_string(place));
-            std::string name = dropLastCharacters(u8(fieldAt(text, kPlaceField)), 4);
+            std::string name(utf8DropLast(u8(fieldAt(text, kPlaceField)), 4));
             size_t length = utf8Length(name);
             sheet.setValue(row, 1, name);
             if (length >= 15)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/cp932.h"
 #include "excel/xlsx_package_parts.h"
 
 namespace mireva::excel {
@@ -14,11 +15,6 @@ namespace {
 // The most characters a cell's text may have.
 constexpr size_t kMaxCellText = 32767;
 constexpr double kDefaultColumnWidth = 8.43;
-
-size_t utf8Length(const std::string& text) {
-    return static_cast<size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 

@@ -16,16 +16,6 @@ namespace {
 constexpr int kMaxFieldCharacters = 63;
 constexpr int kTextDrop = 300;
 
-bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
-// Byte length of the first `characters` characters.
-size_t prefixBytes(std::string_view text, int characters) {
-    size_t i = 0;
-    for (int n = 0; n < characters && i < text.size(); ++n)
-        i += (isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
-    return i;
-}
-
 int columnLine(size_t c) { return kChannelLeft + kColumnWidth * static_cast<int>(c); }
 int columnX(size_t c) { return columnLine(c) + kTextInset; }
 // The limit of a text whose cell is closed by the line at x.
@@ -80,23 +70,6 @@ void drawHeadRow(ReportCanvas& canvas, PenState& pen, int top, int bottom, Repor
 }
 
 }  // namespace
-
-int cp932Length(std::string_view text) {
-    int n = 0;
-    for (size_t i = 0; i < text.size(); ++n)
-        i += (isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
-    return n;
-}
-
-std::string_view cp932Prefix(std::string_view text, int characters) {
-    return text.substr(0, prefixBytes(text, characters));
-}
-
-std::string_view cp932DropLast(std::string_view text, int characters) {
-    const int length = cp932Length(text);
-    if (length <= characters) return {};
-    return cp932Prefix(text, length - characters);
-}
 
 ReportPageRenderer::ReportPageRenderer(WorksheetLines worksheet, const AggregationSummary& current, PrintData2 header)
     : worksheet_(std::move(worksheet)),
@@ -237,7 +210,7 @@ void ReportPageRenderer::drawBody(ReportCanvas& canvas, int rowBlock, const std:
                 std::snprintf(number, sizeof number, "%d", place);
                 put(canvas, 1860, y + 170, 200, before(kNumberColumnLine), SjView{std::string_view(number)});
                 std::string_view name = cp932Prefix(cp932DropLast(field(2), 4), kMaxFieldCharacters);
-                const int length = cp932Length(name);
+                const size_t length = cp932Length(name);
                 const int nameLimit = before(kLabelColumnLine);
                 if (length < 7)
                     put(canvas, 2380, y + 170, 200, nameLimit, SjView{name});
@@ -246,7 +219,7 @@ void ReportPageRenderer::drawBody(ReportCanvas& canvas, int rowBlock, const std:
             }
             for (size_t c = 0; c < columns.size(); ++c) {
                 std::string_view value = cp932Prefix(field(channelField(columns[c])), kMaxFieldCharacters);
-                const int length = cp932Length(value);
+                const size_t length = cp932Length(value);
                 const int limit = before(columnLine(c + 1));
                 if (length < 7)
                     put(canvas, columnX(c), y + 244, 180, limit, SjView{value});

@@ -65,10 +65,4 @@ private:
     PagePlan plan_;
 };
 
-// Character counting and cutting in code page 932 (a lead byte 0x81–0x9F or
-// 0xE0–0xFC and its trail byte make one character; every other byte is one).
-int cp932Length(std::string_view text);
-std::string_view cp932Prefix(std::string_view text, int characters);
-std::string_view cp932DropLast(std::string_view text, int characters);
-
 }  // namespace mireva

@@ -13,8 +13,6 @@ constexpr const char* kStandardKeys[kStandardValueCount] = {
     "JCSAT4BH", "SCCB",   "SCCBH", "SCCCH", "SCCC",   "FM",  "SKYP",    "PILOT",
 };
 
-bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 }  // namespace
 
 ReportSettings ReportSettings::defaults() {
@@ -67,17 +65,6 @@ const std::array<int, kChannelCount>& broadcasterKeyOrder() {
         return o;
     }();
     return order;
-}
-
-std::string_view cutToCharacters(std::string_view cp932, size_t maxChars) {
-    size_t pos = 0;
-    size_t chars = 0;
-    while (pos < cp932.size() && chars < maxChars) {
-        size_t width = isLeadByte(static_cast<unsigned char>(cp932[pos])) && pos + 1 < cp932.size() ? 2 : 1;
-        pos += width;
-        ++chars;
-    }
-    return cp932.substr(0, pos);
 }
 
 }  // namespace mireva

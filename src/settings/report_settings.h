@@ -72,8 +72,4 @@ inline constexpr int kFormatNameCapacity = 15;
 inline constexpr int kStandardValueCapacity = 255;
 inline constexpr int kBroadcasterNameCapacity = 31;
 
-// The first `maxChars` characters of a code page 932 text; a double-byte character
-// counts as one and is never split.
-std::string_view cutToCharacters(std::string_view cp932, size_t maxChars);
-
 }  // namespace mireva

@@ -1,4 +1,5 @@
 #include "settings/settings_file.h"
+#include "core/cp932.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -205,7 +206,7 @@ bool rewrite(const fs::path& path, std::string_view section, std::vector<KeyValu
 std::string valueOf(const SectionValues& values, std::string_view key, std::string_view fallback, size_t capacity) {
     auto it = values.find(asciiUpper(key));
     std::string_view v = it == values.end() ? fallback : std::string_view(it->second);
-    return std::string(cutToCharacters(v, capacity));
+    return std::string(cp932Prefix(v, capacity));
 }
 
 constexpr const char* kPrintData2Keys[kPrintData2Count] = {"REPORT",      "SUBJECT", "TITLE",       "PROPERNAME",

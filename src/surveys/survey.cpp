@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "core/cp932.h"
 #include "core/text.h"
 #include "core/worksheet_document.h"
 #include "core/worksheet_layout.h"
@@ -9,8 +10,6 @@
 
 namespace mireva {
 namespace {
-
-bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 char foldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -21,7 +20,7 @@ bool containsCharacters(std::string_view text, std::string_view part) {
     for (size_t start = 0; start + part.size() <= text.size();) {
         size_t i = start, j = 0;
         while (j < part.size()) {
-            if (isLeadByte(static_cast<unsigned char>(part[j])) && j + 1 < part.size()) {
+            if (isCp932LeadByte(static_cast<unsigned char>(part[j])) && j + 1 < part.size()) {
                 if (text[i] != part[j] || text[i + 1] != part[j + 1]) break;
                 i += 2;
                 j += 2;
@@ -32,7 +31,7 @@ bool containsCharacters(std::string_view text, std::string_view part) {
             }
         }
         if (j == part.size()) return true;
-        start += isLeadByte(static_cast<unsigned char>(text[start])) ? 2 : 1;
+        start += isCp932LeadByte(static_cast<unsigned char>(text[start])) ? 2 : 1;
     }
     return false;
 }

@@ -167,5 +167,21 @@ TEST(Cp932, LiteralCacheGivesTheSameBytes) {
     EXPECT_EQ(&sj("レベル"), &sj("レベル"));
 }
 
+// Characters counted and cut: a double-byte character is one and never split; a lead
+// byte that ends the text is one of its own. UTF-8 likewise.
+TEST(Cp932Characters, CountAndCut) {
+    const auto cp = [](const char* utf8) { return toCp932(utf8).bytes; };
+    EXPECT_EQ(cp932Length(cp("ab場所ｱ")), 5u);
+    EXPECT_EQ(cp932Prefix(cp("場所ab"), 3), cp("場所a"));
+    EXPECT_EQ(cp932Prefix(cp("場所"), 9), cp("場所"));
+    EXPECT_EQ(cp932DropLast(cp("居間:レベル"), 4), cp("居間"));
+    EXPECT_EQ(cp932DropLast(cp(":レベル"), 4), "");
+    EXPECT_EQ(cp932Length("\x81"), 1u) << "a lone lead byte at the end counts as one";
+    EXPECT_EQ(cp932Prefix("a\x81", 2), "a\x81");
+    EXPECT_EQ(utf8Length("ab場所"), 4u);
+    EXPECT_EQ(utf8DropLast("居間:レベル", 4), "居間");
+    EXPECT_EQ(utf8DropLast("レベル", 4), "");
+}
+
 }  // namespace
 }  // namespace mireva

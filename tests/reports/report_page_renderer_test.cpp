@@ -341,13 +341,5 @@ TEST(ReportPage, EmptyOrMissingWorksheetHasNoPages) {
     EXPECT_EQ(ReportPageRenderer(worksheetOf(0, 7), selecting({0}), header()).pageCount(), 0);
 }
 
-TEST(Cp932Characters, CountAndCut) {
-    EXPECT_EQ(cp932Length(cp("ab場所ｱ")), 5);
-    EXPECT_EQ(cp932Prefix(cp("場所ab"), 3), cp("場所a"));
-    EXPECT_EQ(cp932DropLast(cp("居間:レベル"), 4), cp("居間"));
-    EXPECT_EQ(cp932DropLast(cp(":レベル"), 4), "");
-    EXPECT_EQ(cp932Length("\x81"), 1) << "a lone lead byte at the end counts as one";
-}
-
 }  // namespace
 }  // namespace mireva

@@ -1,4 +1,5 @@
 #include "settings/settings_file.h"
+#include "core/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,7 @@ TEST_F(SettingsFileTest, LongStoredValuesAreCutToTheirCapacityInCharacters) {
                              "\r\nADDNOTE=" + std::string(1100, 'n') + "\r\n");
     ReportSettings s;
     file.readAll(s);
-    EXPECT_EQ(test::u8(s.broadcasterNames[0]), test::u8(cutToCharacters(name40, 31)));
+    EXPECT_EQ(test::u8(s.broadcasterNames[0]), test::u8(cp932Prefix(name40, 31)));
     EXPECT_EQ(s.broadcasterNames[0].size(), 62u);  // 31 double-byte characters
     EXPECT_EQ(s.broadcasterNames[1], cp("ｱ") + std::string(30, 'x'));
     EXPECT_EQ(s.format1, cp("一二三四五六七八九十一二三四五"));

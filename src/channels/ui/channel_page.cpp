@@ -1,4 +1,5 @@
 #include "channels/ui/channel_page.h"
+#include "core/cp932.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -288,7 +289,7 @@ void ChannelPage::collectState(ChannelSettingsState& state) const {
             int channel = bandGroup.first + i;
             state.boxes[ChannelCatalog::displayPosition(channel)] = g.channels[i]->isChecked();
             state.names[channel] =
-                std::string(cutToCharacters(toSj(g.edits[i]->text()).bytes, kBroadcasterNameStoredLimit));
+                std::string(cp932Prefix(toSj(g.edits[i]->text()).bytes, kBroadcasterNameStoredLimit));
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "reports/ui/report_data_form.h"
+#include "core/cp932.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -107,7 +108,7 @@ void CSetDoc2Dlg::saveAndClose() {
     for (int f = 0; f < FieldCount; ++f) {
         const FieldInfo& info = kFields[f];
         const int capacity = f == AddNote ? kAddNoteCapacity : kPrintDataCapacity;
-        settings_.printData2.*info.member = std::string(cutToCharacters(toSj(edits_[f]->text()).bytes, capacity));
+        settings_.printData2.*info.member = std::string(cp932Prefix(toSj(edits_[f]->text()).bytes, capacity));
     }
     std::string error;
     if (!SettingsFile(settingsFile_).writePrintData2(settings_, &error)) {
