@@ -20,6 +20,7 @@
 #include "core/file_io.h"
 #include "ingest/aggregation_run.h"
 #include "ingest/location_table.h"
+#include "ingest/location_table_writer.h"
 #include "support/site_generator.h"
 
 namespace {
@@ -69,11 +70,9 @@ const Site& site(int places) {
                ("mireva-bench-aggregate-" + std::to_string(::getpid()) + "-" + std::to_string(places));
     fs::remove_all(s.folder);
     mireva::bench::generateSite(s.folder, places, 42);
-    mireva::LocationTable table;
-    table.load(s.folder / "list.csv");
-    for (size_t i = 0; i < table.size(); ++i) {
-        const mireva::LocationItem item = table.item(i);
-        fs::path p = s.folder / "data" / item.dataType / item.date / item.fileType / item.fileName;
+    for (const mireva::LocationTableRow& row : mireva::loadLocationTableRows(s.folder / "list.csv").rows) {
+        fs::path p = s.folder / "data" / row[mireva::kColDataType] / row[mireva::kColDate] / row[mireva::kColFileType] /
+                     row[mireva::kColFileName];
         if (fs::exists(p)) s.files.push_back(p);
     }
     static struct Cleanup {

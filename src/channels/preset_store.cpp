@@ -24,13 +24,8 @@ PresetFiles PresetFiles::in(const DataLocations& locations) {
 bool probeChannelSettingsFolder(const DataLocations& locations, std::string* error) {
     std::error_code ec;
     fs::create_directories(locations.channelSettingsFolder(), ec);
-    std::FILE* probe = openFile(locations.checklist(), "ab");
-    if (!probe) {
-        if (error) *error = pathToUtf8(locations.checklist()) + ": " + errorReason(errno);
-        return false;
-    }
-    std::fclose(probe);
-    return true;
+    if (error) error->clear();
+    return probeByAppending(locations.checklist(), error);
 }
 
 std::optional<std::string> readPresetLine(const fs::path& file, int n) {

@@ -19,18 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Opens `file` for appending, creating it empty when missing, and closes it again:
-// whether the family of `file` can live in its folder. The reason in `error` when not.
-bool probeByAppending(const fs::path& file, std::string* error) {
-    std::FILE* probe = openFile(file, "ab");
-    if (!probe) {
-        if (error && error->empty()) *error = pathToUtf8(file) + ": " + errorReason(errno);
-        return false;
-    }
-    std::fclose(probe);
-    return true;
-}
-
 #ifdef _WIN32
 
 // The major version the system reports for this process, without the compatibility

@@ -311,6 +311,16 @@ bool readWholeFile(const fs::path& path, std::string& out) {
     return ok;
 }
 
+bool probeByAppending(const std::filesystem::path& file, std::string* error) {
+    std::FILE* probe = openFile(file, "ab");
+    if (!probe) {
+        if (error && error->empty()) *error = pathToUtf8(file) + ": " + errorReason(errno);
+        return false;
+    }
+    std::fclose(probe);
+    return true;
+}
+
 bool fileExists(const fs::path& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);

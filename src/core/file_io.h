@@ -27,6 +27,11 @@ std::FILE* openFile(const std::filesystem::path& path, const char* mode);
 bool readWholeFile(const std::filesystem::path& path, std::string& out);
 
 bool fileExists(const std::filesystem::path& path);
+
+// Opens `file` for appending, creating it empty when it is missing (never truncating
+// it), and closes it again: whether files can be kept there. False with "path: reason"
+// in `error` (when it is still empty) when not.
+bool probeByAppending(const std::filesystem::path& file, std::string* error = nullptr);
 bool isDirectory(const std::filesystem::path& path);
 
 // Replaces `target` in one step. The new content goes into a scratch file with a

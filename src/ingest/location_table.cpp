@@ -104,21 +104,6 @@ void LocationTable::index() {
     for (size_t i = 0; i < lines_.size(); ++i) placeLines_[fill[lines_[i].place]++] = static_cast<int32_t>(i);
 }
 
-LocationItem LocationTable::item(size_t index) const {
-    std::string_view line = text(lines_[index]);
-    std::vector<std::string_view> f = splitFields(line);
-    auto field = [&f](size_t i) { return i < f.size() ? std::string(f[i]) : std::string(); };
-    LocationItem item;
-    item.no = leadingInteger(f[0]);
-    item.dataType = field(1);
-    item.date = field(2);
-    item.fileType = field(3);
-    item.fileName = field(4);
-    item.placement1 = field(5);
-    item.placement2 = field(6);
-    return item;
-}
-
 bool LocationTable::nextPlace(PlaceItems& place) {
     place.numbers.clear();
     place.name.clear();

@@ -15,11 +15,6 @@ namespace mireva {
 
 inline constexpr int kMaxItemNumber = 100000;
 
-struct LocationItem {
-    long long no = 0;  // as read (leading blanks allowed, trailing characters ignored)
-    std::string dataType, date, fileType, fileName, placement1, placement2;
-};
-
 struct PlaceItems {
     std::vector<int> numbers;  // NO values in table order
     std::string name;          // PLACEMENT1 followed directly by PLACEMENT2
@@ -40,7 +35,6 @@ public:
 
     // The item lines after the header, in table order.
     size_t size() const { return lines_.size(); }
-    LocationItem item(size_t line) const;
 
     // The next place in table order: true with its items, false when no place is left.
     // A line whose PLACEMENT1 is empty is used up without forming a place; a line whose

@@ -7,38 +7,68 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
+#include "core/file_io.h"
+#include "support/test_support.h"
+
 namespace mireva {
 namespace {
 
-TEST(ErrorReason, JapaneseTableCoversTheFileErrorsAUserMeets) {
-    struct Case {
-        int number;
-        const char* text;
-    } cases[] = {
-        {ENOENT, "ファイルまたはフォルダが見つかりません。"},
-        {EACCES, "アクセスが拒否されました。"},
-        {EPERM, "アクセスが拒否されました。"},
-        {EROFS, "書き込みできないドライブ（読み取り専用）です。"},
-        {ENOSPC, "ディスクの空き容量が足りません。"},
-#ifdef EDQUOT
-        {EDQUOT, "ディスクの使用量の上限に達しました。"},
-#endif
-        {EFBIG, "ファイルが大きすぎます（ディスクの空き容量またはファイルサイズの上限を超えました）。"},
-        {EISDIR, "同じ名前のフォルダがあります。"},
-        {ENOTDIR, "パスの途中にフォルダではないものがあります。"},
-        {ENAMETOOLONG, "ファイル名またはパスが長すぎます。"},
-        {EEXIST, "同じ名前のファイルまたはフォルダが既にあります。"},
-        {EBUSY, "ファイルが使用中です。"},
-        {EIO, "ディスクの読み書き中にエラーが発生しました。"},
-        {EINVAL, "ファイル名に使用できない文字が含まれているか、この操作はできません。"},
-        {EMFILE, "開いているファイルが多すぎます。"},
-        {EXDEV, "別のドライブへは移動できません。"},
-        {ETIMEDOUT, "ネットワーク上の場所にアクセスできません。"},
-        {0, "原因不明のエラーが発生しました。"},
-        // Not in the table: the system's own text.
-        {EDOM, std::strerror(EDOM)},
+// What the user reads after a path when a file operation fails, for the failures a
+// user meets, each brought about for real: the system's error for it, named in Japanese.
+TEST(ErrorReason, TheFailuresAUserMeetsAreNamedInJapanese) {
+    test::TempDir dir;
+    test::writeFile(dir / "file.csv", "x");
+    test::writeFile(dir / "kept.csv", "x");
+    test::makeReadOnly(dir / "kept.csv");
+    std::filesystem::create_directories(dir / "folder.csv");
+    // The error number an operation left, 0 when it went through.
+    auto readError = [](const std::filesystem::path& p) {
+        std::string content;
+        return readWholeFile(p, content) ? 0 : errno;
     };
-    for (const Case& c : cases) EXPECT_EQ(japaneseErrorReason(c.number), c.text) << c.number;
+    auto writeError = [](const std::filesystem::path& p) {
+        AtomicFileWriter writer(p);
+        if (!writer.open() || !writer.write("new") || !writer.commit()) return writer.errorNumber();
+        return 0;
+    };
+    struct Case {
+        const char* what;
+        int error;
+        const char* reason;
+    } cases[] = {
+        {"a file that is not there", readError(dir / "none.csv"), "ファイルまたはフォルダが見つかりません。"},
+        {"a folder where the file should be", writeError(dir / "folder.csv"), "同じ名前のフォルダがあります。"},
+        {"a read-only file", writeError(dir / "kept.csv"), "アクセスが拒否されました。"},
+        {"a name far too long", readError(dir / std::string(300, 'n')), "ファイル名またはパスが長すぎます。"},
+#ifndef _WIN32
+        {"a path through a file", readError(dir / "file.csv" / "x.csv"),
+         "パスの途中にフォルダではないものがあります。"},
+#endif
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.error, 0) << c.what;
+        EXPECT_EQ(japaneseErrorReason(c.error), c.reason) << c.what << ": " << c.error;
+    }
+#ifndef _WIN32
+    {
+        // A disk that is full as the file grows.
+        int full = 0;
+        {
+            test::FileSizeLimit limit(1000);
+            AtomicFileWriter writer(dir / "big.csv");
+            if (writer.open() && writer.write(std::string(1 << 20, 'x'))) writer.commit();
+            full = writer.errorNumber();
+        }
+        EXPECT_EQ(japaneseErrorReason(full),
+                  "ファイルが大きすぎます（ディスクの空き容量またはファイルサイズの上限を超えました）。");
+    }
+#endif
+    // A failure without a cause, and one the table does not name: the system's text.
+    EXPECT_EQ(japaneseErrorReason(0), "原因不明のエラーが発生しました。");
+    EXPECT_EQ(japaneseErrorReason(EDOM), std::strerror(EDOM));
 }
 
 // The codes of the Windows file functions are named from the same table.

@@ -259,20 +259,14 @@ TEST(AtomicFileWriter, AFullDiskIsReportedAndTheOriginalKept) {
         const fs::path target = folder / "a.txt";
         test::writeFile(target, "old");
         const size_t pieceSize = c.pieceSize;
-        struct rlimit saved {};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limited = saved;
-        limited.rlim_cur = c.limit;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        std::optional<test::FileSizeLimit> sizeLimit(std::in_place, c.limit);
 #endif
         AtomicFileWriter writer(target);
         bool wrote = writer.open();
         for (size_t i = 0; wrote && i < c.pieces; ++i) wrote = writer.write(std::string(pieceSize, 'x'));
         const bool ok = wrote && writer.commit();
 #ifndef _WIN32
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, savedSignal);
+        sizeLimit.reset();
 #endif
         EXPECT_EQ(wrote, c.writesPass) << c.what;
         EXPECT_FALSE(ok) << c.what;

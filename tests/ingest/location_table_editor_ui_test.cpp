@@ -1,4 +1,5 @@
 #include "ingest/ui/location_table_editor.h"
+#include "ingest/ui/location_table_model.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -6,6 +7,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QKeyEvent>
+#include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +92,27 @@ protected:
     test::ScriptedDialogs dialogs;
     CCreateFileDlg dialog;
 };
+
+// The list's model keeps Qt's rules for item models through every change the editor
+// makes to it.
+TEST(LocationTableModel, KeepsTheItemModelRulesThroughItsChanges) {
+    LocationTableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto row = [](const char* name) {
+        LocationTableRow r;
+        r[kColNo] = "1";
+        r[kColDataType] = "SINGLE";
+        r[kColFileName] = name;
+        return r;
+    };
+    model.setRows({row("a.csv"), row("b.csv")});
+    model.appendRows({row("c.csv"), row("d.csv")});
+    model.replaceRow(1, row("e.csv"));
+    model.removeRowsAndRenumber({0, 2});
+    EXPECT_EQ(model.rowCount(), 2);
+    model.clear();
+    EXPECT_EQ(model.rowCount(), 0);
+}
 
 TEST_F(LocationTableEditor, OpensEmptyWithTheListAndFormAsDescribed) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("測定場所管理表の作成"));
