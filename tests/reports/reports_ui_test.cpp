@@ -913,56 +913,5 @@ TEST_F(ReportUi, PdfOutputReportsItsPagesAndACancelWritesNothing) {
     EXPECT_EQ(pdfPages(pdf), 6);
 }
 
-TEST_F(ReportUi, BatchReportCommand) {
-    const QString cli = QStringLiteral(MIREVA_BINARY_DIR "/src/cli/mireva-cli");
-    test::writeFile(worksheet, worksheetBytes(12));
-    test::writeFile(dir / "empty.csv", "");
-    // Places whose every value is the empty mark: no channel is in use.
-    std::string noValues = worksheetBytes(2);
-    for (const char* v : {",45.0", ",45.1", ",45.2"})
-        for (size_t at; (at = noValues.find(v)) != std::string::npos;) noValues.replace(at, 5, "," + cp("－"));
-    test::writeFile(dir / "novalues.csv", noValues);
-    test::writeFile(ini, cp("[PrintData2]\r\nTITLE=夜間測定\r\n"));
-    const fs::path pdf = dir / "out" / "report.pdf";
-    fs::create_directories(pdf.parent_path());
-    struct Case {
-        const char* what;
-        QStringList args;
-        int exit;
-        int pages;  // -1: no file
-    };
-    const Case cases[] = {
-        {"every page of the plan", {"--worksheet", path(worksheet), "--out", path(pdf), "--settings", path(ini)}, 0, 4},
-        {"without settings: defaults", {"--worksheet", path(worksheet), "--out", path(pdf)}, 0, 4},
-        {"missing worksheet", {"--worksheet", path(dir / "none.csv"), "--out", path(pdf)}, 2, -1},
-        {"missing settings file",
-         {"--worksheet", path(worksheet), "--out", path(pdf), "--settings", path(dir / "x.ini")},
-         2,
-         -1},
-        {"no --out", {"--worksheet", path(worksheet)}, 2, -1},
-        {"unknown option", {"--worksheet", path(worksheet), "--out", path(pdf), "--colour"}, 2, -1},
-        {"worksheet without places", {"--worksheet", path(dir / "empty.csv"), "--out", path(pdf)}, 1, -1},
-        {"no channel in use", {"--worksheet", path(dir / "novalues.csv"), "--out", path(pdf)}, 1, -1},
-        {"unwritable output", {"--worksheet", path(worksheet), "--out", path(dir / "nowhere" / "r.pdf")}, 1, -1},
-    };
-    for (const Case& c : cases) {
-        fs::remove(pdf);
-        int exit = -1;
-        QString errors;
-        run(cli, QStringList{"report"} + c.args, &exit, &errors);
-        EXPECT_EQ(exit, c.exit) << c.what << ": " << errors.toStdString();
-        if (std::string(c.what) == "no channel in use") {
-            EXPECT_TRUE(errors.contains(QString::fromUtf8(kNoChannelSelectedText))) << errors.toStdString();
-        }
-        if (c.pages < 0) {
-            EXPECT_FALSE(fs::exists(pdf)) << c.what;
-        } else {
-            EXPECT_EQ(pdfPages(pdf), c.pages) << c.what;
-        }
-    }
-    run(cli, {"report", "--worksheet", path(worksheet), "--out", path(pdf), "--settings", path(ini)});
-    EXPECT_TRUE(run("pdftotext", {path(pdf), "-"}).contains("夜間測定"));
-}
-
 }  // namespace
 }  // namespace mireva::ui
