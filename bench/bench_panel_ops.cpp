@@ -25,23 +25,13 @@ using namespace mireva;
 
 constexpr int kPlaces = 2000;
 
-// The benchmark's own folder, removed when the program ends.
-struct BenchFolder {
-    fs::path path;
-    ~BenchFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 const fs::path& folder() {
-    static const BenchFolder dir{[] {
-        fs::path d = fs::temp_directory_path() / ("mireva-bench-panel-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        bench::generateWorksheet(d / "generated.csv", kPlaces, 11);
-        return d;
-    }()};
-    return dir.path;
+    static const fs::path& d = [] -> const fs::path& {
+        const fs::path& made = bench::benchFolder("panel");
+        bench::generateWorksheet(made / "generated.csv", kPlaces, 11);
+        return made;
+    }();
+    return d;
 }
 
 // A fresh copy of the generated worksheet as the data folder's worksheet.csv.

@@ -39,23 +39,7 @@ using namespace mireva;
 
 constexpr int kPlaces = 2000;
 
-// The benchmark's own folder, removed when the program ends.
-struct BenchFolder {
-    fs::path path;
-    ~BenchFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-const fs::path& folder() {
-    static const BenchFolder dir{[] {
-        fs::path d = fs::temp_directory_path() / ("mireva-bench-surveys-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }()};
-    return dir.path;
-}
+const fs::path& folder() { return bench::benchFolder("surveys"); }
 
 // The generated 2,000-place site with its settings, read once into a survey.
 struct BigSite {

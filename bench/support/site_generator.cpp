@@ -1,5 +1,9 @@
 #include "support/site_generator.h"
 
+#include <system_error>
+
+#include <map>
+
 #include <cstdio>
 #include <random>
 #include <stdexcept>
@@ -172,6 +176,28 @@ void generateWorksheet(const fs::path& worksheet, int places, unsigned seed) {
     int result = aggregationRun(record, nullptr);
     fs::remove_all(site);
     if (result != 0) throw std::runtime_error("cannot aggregate a generated site into " + worksheet.string());
+}
+
+namespace {
+
+struct BenchFolder {
+    std::filesystem::path path;
+    ~BenchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+}  // namespace
+
+const std::filesystem::path& benchFolder(const std::string& name) {
+    static std::map<std::string, BenchFolder> folders;
+    BenchFolder& f = folders[name];
+    if (f.path.empty()) {
+        f.path = std::filesystem::temp_directory_path() / ("mireva-bench-" + name + "-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(f.path);
+    }
+    return f.path;
 }
 
 }  // namespace mireva::bench

@@ -16,4 +16,8 @@ void generateSite(const std::filesystem::path& folder, int places, unsigned seed
 // in the terrestrial, BS, CS, all 150 CATV channels, JCSAT-3A, LTE, FM and PILOT bands.
 void generateWorksheet(const std::filesystem::path& worksheet, int places, unsigned seed);
 
+// A folder of the benchmark's own under the system's temporary folder ("mireva-bench-
+// NAME-PID"), made at the first call and removed when the program ends.
+const std::filesystem::path& benchFolder(const std::string& name);
+
 }  // namespace mireva::bench

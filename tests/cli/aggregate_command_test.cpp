@@ -15,10 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = test::ProgramRun;  // the exit status and what was printed
 
 Result aggregate(const Args& args) {
     std::ostringstream out, err;

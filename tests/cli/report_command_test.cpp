@@ -27,9 +27,8 @@ int pdfPages(const fs::path& pdf) {
 
 // `places` places whose channels 0-2 hold levels (or none at all).
 std::string worksheetOf(int places, bool values) {
-    return test::makeWorksheet(places, [values](int, int c) {
-        return values && c < 3 ? "45." + std::to_string(c) : std::string();
-    });
+    return test::makeWorksheet(
+        places, [values](int, int c) { return values && c < 3 ? "45." + std::to_string(c) : std::string(); });
 }
 
 TEST(ReportCommand, EveryPageOfThePlanOrASaidFailure) {

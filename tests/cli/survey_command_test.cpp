@@ -13,10 +13,7 @@ namespace mireva::cli {
 namespace {
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = test::ProgramRun;  // the exit status and what was printed
 
 Result survey(Args args) {
     std::ostringstream out, err;

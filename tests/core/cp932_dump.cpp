@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "core/cp932.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -34,20 +35,7 @@ std::string hex(std::string_view bytes) {
     return out;
 }
 
-std::string utf8Of(unsigned code) {
-    std::string s;
-    if (code < 0x80) {
-        s += static_cast<char>(code);
-    } else if (code < 0x800) {
-        s += static_cast<char>(0xC0 | code >> 6);
-        s += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | code >> 12);
-        s += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return s;
-}
+using mireva::test::utf8Of;
 
 bool isSurrogate(unsigned code) { return code >= 0xD800 && code <= 0xDFFF; }
 

@@ -1,4 +1,5 @@
 #include "core/cp932.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -114,20 +115,7 @@ TEST(Cp932, ExactFormRefusesWhatCodePage932CannotHoldAsItself) {
     }
 }
 
-std::string utf8Of(unsigned code) {
-    std::string s;
-    if (code < 0x80) {
-        s += static_cast<char>(code);
-    } else if (code < 0x800) {
-        s += static_cast<char>(0xC0 | code >> 6);
-        s += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | code >> 12);
-        s += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return s;
-}
+using test::utf8Of;
 
 // Characters are converted from a table filled one character at a time; every text
 // must still come out as the conversion of each character on its own gives it.

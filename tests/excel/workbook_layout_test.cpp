@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "core/cp932.h"
+#include "excel/workbook_inputs.h"
 #include "support/worksheet_fixture.h"
 
 namespace mireva::excel {
@@ -17,14 +18,6 @@ std::vector<int> range(int first, int count) {
     std::vector<int> v(static_cast<size_t>(count));
     std::iota(v.begin(), v.end(), first);
     return v;
-}
-
-WorkbookInputs inputsFor(const WorksheetDocument& ws) {
-    WorkbookInputs in;
-    in.worksheet = &ws;
-    in.selection = summaryFromWorksheet(ws);
-    in.settings = ReportSettings::defaults();
-    return in;
 }
 
 std::vector<std::string> namesOf(const std::vector<SheetModel>& sheets) {

@@ -19,6 +19,7 @@
 
 #include "excel/support/zip_reader.h"
 #include "excel/workbook_export.h"
+#include "excel/workbook_inputs.h"
 #include "support/worksheet_fixture.h"
 #include "support/test_support.h"
 
@@ -101,14 +102,6 @@ private:
     std::vector<int> xfBorder_;
     std::vector<CellBorders> borders_;
 };
-
-WorkbookInputs inputsFor(const WorksheetDocument& ws) {
-    WorkbookInputs in;
-    in.worksheet = &ws;
-    in.selection = summaryFromWorksheet(ws);
-    in.settings = ReportSettings::defaults();
-    return in;
-}
 
 TEST(XlsxExport, WrittenWorkbookHoldsSheetsMergesBordersAndPageSetup) {
     test::TempDir dir;

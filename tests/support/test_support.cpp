@@ -418,4 +418,19 @@ std::string quoted(const fs::path& path) { return "'" + pathToUtf8(path) + "'"; 
 
 CliRun runCli(std::string_view line) { return runProgram(builtProgram("src/cli/mireva-cli"), splitArguments(line)); }
 
+std::string utf8Of(unsigned code) {
+    std::string s;
+    if (code < 0x80) {
+        s += static_cast<char>(code);
+    } else if (code < 0x800) {
+        s += static_cast<char>(0xC0 | code >> 6);
+        s += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | code >> 12);
+        s += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        s += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return s;
+}
+
 }  // namespace mireva::test

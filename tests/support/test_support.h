@@ -110,6 +110,9 @@ struct LineEndCase {
 };
 std::vector<LineEndCase> lineEndCases(const std::string& crlfContent);
 
+// The UTF-8 form of a code point of the Basic Multilingual Plane.
+std::string utf8Of(unsigned code);
+
 // UTF-8 text to code page 932 bytes (for expected file content).
 inline std::string cp(std::string_view utf8) { return toCp932(utf8).bytes; }
 // Code page 932 bytes to UTF-8 (for readable failure messages).
