@@ -42,8 +42,9 @@ TEST(ErrorReason, TheFailuresAUserMeetsAreNamedInJapanese) {
         {"a file that is not there", readError(dir / "none.csv"), "ファイルまたはフォルダが見つかりません。"},
         {"a folder where the file should be", writeError(dir / "folder.csv"), "同じ名前のフォルダがあります。"},
         {"a read-only file", writeError(dir / "kept.csv"), "アクセスが拒否されました。"},
-        {"a name far too long", readError(dir / std::string(300, 'n')), "ファイル名またはパスが長すぎます。"},
 #ifndef _WIN32
+        // Windows (and Wine) report an over-long name as a name that is not there.
+        {"a name far too long", readError(dir / std::string(300, 'n')), "ファイル名またはパスが長すぎます。"},
         {"a path through a file", readError(dir / "file.csv" / "x.csv"),
          "パスの途中にフォルダではないものがあります。"},
 #endif

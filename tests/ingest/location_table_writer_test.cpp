@@ -110,10 +110,13 @@ TEST(LocationTableRows, LoadRefusesWhatIsNotAReadableFile) {
     test::writeFile(dir / "file", "x");
     const Case cases[] = {
         {"missing", dir / "missing.csv", LocationTableFault::CannotOpen, ENOENT},
-        {"through a file", dir / "file" / "t.csv", LocationTableFault::CannotOpen, ENOTDIR},
         {"empty path", "", LocationTableFault::CannotOpen, ENOENT},
         {"a folder", dir.path(), LocationTableFault::NotAFile, 0},
+#ifndef _WIN32
+        // Windows names neither a path through a file nor a device this way.
+        {"through a file", dir / "file" / "t.csv", LocationTableFault::CannotOpen, ENOTDIR},
         {"a device", "/dev/null", LocationTableFault::NotAFile, 0},
+#endif
     };
     for (const Case& c : cases) {
         const LocationTableLoad load = loadLocationTableRows(c.path);
