@@ -9,6 +9,7 @@
 #include "core/cp932.h"
 #include "core/text.h"
 #include "core/worksheet_document.h"
+#include "standards/judgement.h"
 
 namespace mireva {
 namespace {
@@ -46,20 +47,12 @@ void levelTexts(const WorksheetLines& worksheet, int place, ChannelTexts& texts)
                         [&](int channel, std::string_view text) { texts[static_cast<size_t>(channel)] = text; });
 }
 
-struct ChannelFacts {
-    std::array<int, kChannelCount> tab{};          // 0-9
-    std::array<double, kChannelCount> standard{};  // the standard value as the judgement reads it
-};
-
-ChannelFacts channelFacts(const StandardValues& standards) {
-    ChannelFacts facts;
+// The band tab (0-9) of every channel.
+std::array<int, kChannelCount> channelTabs() {
+    std::array<int, kChannelCount> tabs{};
     const ChannelCatalog& catalog = ChannelCatalog::instance();
-    for (int c = 0; c < kChannelCount; ++c) {
-        facts.tab[static_cast<size_t>(c)] = catalog.channel(c).tab - 1;
-        facts.standard[static_cast<size_t>(c)] =
-            leadingDecimal(standards[static_cast<size_t>(standardKeyOfChannel(c))]);
-    }
-    return facts;
+    for (int c = 0; c < kChannelCount; ++c) tabs[static_cast<size_t>(c)] = catalog.channel(c).tab - 1;
+    return tabs;
 }
 
 void countCompared(ComparisonCounts& counts, const ComparisonRow& row) {
@@ -144,7 +137,8 @@ SurveyComparison compareWorksheets(WorksheetLines before, WorksheetLines after, 
         if (!beforeMatched[static_cast<size_t>(p)])
             result.places.push_back({std::string(placeTextOf(earlier.line(p, BlockRow::Level))), p, -1});
 
-    const ChannelFacts facts = channelFacts(standards);
+    const std::array<int, kChannelCount> tabs = channelTabs();
+    const StandardLimits limits(standards);  // below standard as the judgement has it
     std::array<std::vector<ComparisonRow>, kBandTabCount> byBand;
     ChannelTexts beforeTexts, afterTexts;
     for (size_t i = 0; i < result.places.size(); ++i) {
@@ -158,7 +152,7 @@ SurveyComparison compareWorksheets(WorksheetLines before, WorksheetLines after, 
             const Level levelThen = levelOf(beforeTexts[c], then);
             const Level levelNow = levelOf(afterTexts[c], now);
             if (levelThen == Level::None && levelNow == Level::None) continue;
-            const int tab = facts.tab[c];
+            const int tab = tabs[c];
             beforeHolds[static_cast<size_t>(tab)] |= levelThen != Level::None;
             afterHolds[static_cast<size_t>(tab)] |= levelNow != Level::None;
 
@@ -178,9 +172,10 @@ SurveyComparison compareWorksheets(WorksheetLines before, WorksheetLines after, 
                     row.flags |= kImproved;
                 else
                     row.flags |= kUnchanged;
-                const double standard = facts.standard[c];
-                if (then > standard && now <= standard) row.flags |= kNewlyBelow;
-                if (then <= standard && now > standard) row.flags |= kRecovered;
+                const bool belowThen = limits.isBelow(row.channel, row.before);
+                const bool belowNow = limits.isBelow(row.channel, row.after);
+                if (!belowThen && belowNow) row.flags |= kNewlyBelow;
+                if (belowThen && !belowNow) row.flags |= kRecovered;
             } else if (levelThen == Level::Other || levelNow == Level::Other) {
                 row.flags = kNotCompared;
             }
