@@ -12,8 +12,8 @@ namespace {
 
 // The report's frame: 170 × 250 mm of the A4 page, 0.01 mm, y upward.
 constexpr int kLeft = 1650, kRight = 18650, kTop = 27500, kBottom = 2500;
-constexpr int kInset = 80;       // text from the line before it
-constexpr int kFitMargin = 40;   // text clear of the line after it
+constexpr int kInset = 80;      // text from the line before it
+constexpr int kFitMargin = 40;  // text clear of the line after it
 constexpr int kTitleHeight = 500;
 constexpr int kLineHeight = 300;  // head lines' text
 constexpr int kLineStep = 420;
@@ -30,17 +30,22 @@ struct Column {
     Utf8Literal title;
     int width;
 };
-constexpr Column kRowColumns[] = {{"測定場所", 3800}, {"前回No", 1000},   {"今回No", 1000}, {"帯域", 2100},
+constexpr Column kRowColumns[] = {{"測定場所", 3800},   {"前回No", 1000}, {"今回No", 1000}, {"帯域", 2100},
                                   {"チャンネル", 1300}, {"前回", 1400},   {"今回", 1400},   {"変化(dB)", 1400},
                                   {"状態", 1300},       {"基準値", 2300}};
-constexpr Column kSummaryColumns[] = {{"帯域", 2300},     {"一致", 1100},     {"追加", 1100},
-                                      {"削除", 1100},     {"悪化", 1200},     {"改善", 1200},
-                                      {"変化なし", 1400}, {"比較不可", 1400}, {"基準値以下になった", 2000},
-                                      {"基準値以下から回復", 2000}, {"平均変化(dB)", 2200}};
+constexpr Column kSummaryColumns[] = {{"帯域", 2300},
+                                      {"一致", 1100},
+                                      {"追加", 1100},
+                                      {"削除", 1100},
+                                      {"悪化", 1200},
+                                      {"改善", 1200},
+                                      {"変化なし", 1400},
+                                      {"比較不可", 1400},
+                                      {"基準値以下になった", 2000},
+                                      {"基準値以下から回復", 2000},
+                                      {"平均変化(dB)", 2200}};
 
-int summaryHeight(size_t bands) {
-    return kLabelStep + kHeaderRow + kRow * static_cast<int>(bands + 1);
-}
+int summaryHeight(size_t bands) { return kLabelStep + kHeaderRow + kRow * static_cast<int>(bands + 1); }
 
 // The text's top in a row between `top` and top - height.
 int textTop(int top, int height, int text) { return top - (height - text) / 2; }
@@ -74,8 +79,8 @@ void drawGrid(ReportCanvas& canvas, const std::vector<int>& columns, int top, in
 template <size_t N>
 void drawHeader(ReportCanvas& canvas, const Column (&columns)[N], const std::vector<int>& lines, int top) {
     for (size_t c = 0; c < N; ++c)
-        put(canvas, lines[c] + kInset, textTop(top, kHeaderRow, kTableText), kTableText,
-            lines[c + 1] - kFitMargin, sj(columns[c].title));
+        put(canvas, lines[c] + kInset, textTop(top, kHeaderRow, kTableText), kTableText, lines[c + 1] - kFitMargin,
+            sj(columns[c].title));
 }
 
 std::string number(int value) { return std::to_string(value); }
@@ -108,8 +113,7 @@ ComparisonPages::ComparisonPages(const SurveyComparison& comparison, const Compa
 std::pair<size_t, size_t> ComparisonPages::rowsOfPage(int pageNumber) const {
     if (pageNumber < 1 || pageNumber > pageCount()) return {0, 0};
     const size_t first = pageStarts_[static_cast<size_t>(pageNumber - 1)];
-    const size_t end =
-        pageNumber < pageCount() ? pageStarts_[static_cast<size_t>(pageNumber)] : listed_.size();
+    const size_t end = pageNumber < pageCount() ? pageStarts_[static_cast<size_t>(pageNumber)] : listed_.size();
     return {std::min(first, listed_.size()), end};
 }
 
@@ -181,14 +185,21 @@ int ComparisonPages::drawSummary(ReportCanvas& canvas, int top) const {
             total ? comparison_.total : comparison_.bands[static_cast<size_t>(bands[static_cast<size_t>(r)])];
         const std::string label =
             total ? sj("合計").bytes : catalog.bandTabLabels()[static_cast<size_t>(bands[static_cast<size_t>(r)])];
-        const std::string cells[] = {label,           number(c.matched),    number(c.added),
-                                     number(c.removed), number(c.degraded), number(c.improved),
-                                     number(c.unchanged), number(c.notCompared), number(c.newlyBelow),
-                                     number(c.recovered), meanChangeText(c)};
+        const std::string cells[] = {label,
+                                     number(c.matched),
+                                     number(c.added),
+                                     number(c.removed),
+                                     number(c.degraded),
+                                     number(c.improved),
+                                     number(c.unchanged),
+                                     number(c.notCompared),
+                                     number(c.newlyBelow),
+                                     number(c.recovered),
+                                     meanChangeText(c)};
         const int rowTop = top - kHeaderRow - kRow * r;
         for (size_t col = 0; col < std::size(cells); ++col)
-            put(canvas, lines[col] + kInset, textTop(rowTop, kRow, kTableText), kTableText,
-                lines[col + 1] - kFitMargin, SjView{cells[col]});
+            put(canvas, lines[col] + kInset, textTop(rowTop, kRow, kTableText), kTableText, lines[col + 1] - kFitMargin,
+                SjView{cells[col]});
     }
     return top - kHeaderRow - kRow * rows;
 }
@@ -215,8 +226,8 @@ void ComparisonPages::drawRows(ReportCanvas& canvas, int top, size_t first, size
                                      std::string(crossingText(row).bytes)};
         const int rowTop = top - kHeaderRow - kRow * static_cast<int>(i - first);
         for (size_t col = 0; col < std::size(cells); ++col)
-            put(canvas, lines[col] + kInset, textTop(rowTop, kRow, kTableText), kTableText,
-                lines[col + 1] - kFitMargin, SjView{cells[col]});
+            put(canvas, lines[col] + kInset, textTop(rowTop, kRow, kTableText), kTableText, lines[col + 1] - kFitMargin,
+                SjView{cells[col]});
     }
 }
 

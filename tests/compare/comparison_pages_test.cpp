@@ -33,10 +33,10 @@ bool contains(const std::vector<std::string>& texts, const std::vector<std::stri
 class ComparisonPagesTest : public ::testing::Test {
 protected:
     SurveyComparison comparison = compareWorksheets(
-        WorksheetLines(test::worksheetOf({{"1F101", {{kUhf13, "64.0"}, {kUhf14, "58.0"}, {kBs1, "55.0"}}},
-                                          {"1F102", {{kUhf13, "61.0"}}}})),
-        WorksheetLines(test::worksheetOf({{"1F101", {{kUhf13, "60.0"}, {kUhf14, "62.5"}, {kBs1, "55.5"}}},
-                                          {"2F201", {{kUhf13, "70.0"}}}})),
+        WorksheetLines(test::worksheetOf(
+            {{"1F101", {{kUhf13, "64.0"}, {kUhf14, "58.0"}, {kBs1, "55.0"}}}, {"1F102", {{kUhf13, "61.0"}}}})),
+        WorksheetLines(test::worksheetOf(
+            {{"1F101", {{kUhf13, "60.0"}, {kUhf14, "62.5"}, {kBs1, "55.5"}}}, {"2F201", {{kUhf13, "70.0"}}}})),
         test::standards({{kStdUhf, "60"}}));
     Sj before = toCp932("前回：北棟　試験日 2025/04/12"), after = toCp932("今回：北棟　試験日 2026/04/12");
 };
@@ -47,9 +47,9 @@ TEST_F(ComparisonPagesTest, FirstPageHoldsTheHeadTheSummaryAndTheLevels) {
     const ComparisonPages pages(comparison, {}, before, after);
     ASSERT_EQ(pages.pageCount(), 1);
     const std::vector<std::string> texts = textsOf(pages, 1);
-    EXPECT_TRUE(contains(texts, {"測定記録の比較", "1 / 1", "前回：北棟　試験日 2025/04/12",
-                                 "今回：北棟　試験日 2026/04/12",
-                                 "変化のしきい値 3.0 dB　絞り込み：なし（すべてのレベル）"}));
+    EXPECT_TRUE(
+        contains(texts, {"測定記録の比較", "1 / 1", "前回：北棟　試験日 2025/04/12", "今回：北棟　試験日 2026/04/12",
+                         "変化のしきい値 3.0 dB　絞り込み：なし（すべてのレベル）"}));
     EXPECT_EQ(pages.summaryBands(), (std::vector<int>{0, 1}));
     EXPECT_TRUE(contains(texts, {"帯域", "一致", "追加", "削除", "悪化", "改善", "変化なし", "比較不可",
                                  "基準値以下になった", "基準値以下から回復", "平均変化(dB)"}));
@@ -60,8 +60,10 @@ TEST_F(ComparisonPagesTest, FirstPageHoldsTheHeadTheSummaryAndTheLevels) {
     EXPECT_TRUE(contains(texts, {"合計", "1", "1", "1", "1", "1", "1", "0", "1", "1", "+0.33"}));
     EXPECT_TRUE(contains(texts, {"レベルの一覧", "測定場所", "前回No", "今回No", "帯域", "チャンネル", "前回", "今回",
                                  "変化(dB)", "状態", "基準値"}));
-    EXPECT_TRUE(contains(texts, {"1F101", "1", "1", "地デジ", "13", "64.0", "60.0", "-4.0", "悪化", "基準値以下になった"}));
-    EXPECT_TRUE(contains(texts, {"1F101", "1", "1", "地デジ", "14", "58.0", "62.5", "+4.5", "改善", "基準値以下から回復"}));
+    EXPECT_TRUE(
+        contains(texts, {"1F101", "1", "1", "地デジ", "13", "64.0", "60.0", "-4.0", "悪化", "基準値以下になった"}));
+    EXPECT_TRUE(
+        contains(texts, {"1F101", "1", "1", "地デジ", "14", "58.0", "62.5", "+4.5", "改善", "基準値以下から回復"}));
     EXPECT_TRUE(contains(texts, {"2F201", "2", "地デジ", "13", "70.0", "追加"}));
     EXPECT_TRUE(contains(texts, {"1F102", "2", "地デジ", "13", "61.0", "削除"}));
     EXPECT_TRUE(contains(texts, {"1F101", "1", "1", "BS・CS", "BS-1", "55.0", "55.5", "+0.5", "変化なし"}));
@@ -95,9 +97,9 @@ TEST_F(ComparisonPagesTest, TheFilterChoosesTheLevelsListed) {
         }
         EXPECT_EQ(listed, c.channels);
     }
-    const SurveyComparison same = compareWorksheets(WorksheetLines(test::worksheetOf({{"A", {{kUhf13, "60.0"}}}})),
-                                                    WorksheetLines(test::worksheetOf({{"A", {{kUhf13, "60.5"}}}})),
-                                                    test::standards());
+    const SurveyComparison same =
+        compareWorksheets(WorksheetLines(test::worksheetOf({{"A", {{kUhf13, "60.0"}}}})),
+                          WorksheetLines(test::worksheetOf({{"A", {{kUhf13, "60.5"}}}})), test::standards());
     const ComparisonPages none(same, {true, false, false}, before, after);
     EXPECT_EQ(none.pageCount(), 1);
     const std::vector<std::string> texts = textsOf(none, 1);

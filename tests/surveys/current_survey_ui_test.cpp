@@ -47,7 +47,8 @@ fs::path secondSite(const test::TempDir& dir) {
 // holds it, else that the disk refused the write.
 bool saysTheDiskIsFull(const QString& details) {
     return details.endsWith(QString::fromStdString(errorReason(EFBIG))) ||
-           details.endsWith(QStringLiteral("ディスクに書き込めません。空き容量が足りないか、ディスクに異常があります。 (disk I/O error)"));
+           details.endsWith(QStringLiteral(
+               "ディスクに書き込めません。空き容量が足りないか、ディスクに異常があります。 (disk I/O error)"));
 }
 
 void setProperty(const fs::path& settings, const char* property) {
@@ -397,7 +398,8 @@ TEST_F(SurveyProgram, ALibraryThatCannotBeUsedIsToldAndTheProgramWorksOn) {
     dialogs.messages.clear();
     window->openSurveyAction()->trigger();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(CurrentSurvey::unavailableIntroText() + "\n測定記録を開けません\n"));
+    EXPECT_TRUE(
+        dialogs.messages[0].text.startsWith(CurrentSurvey::unavailableIntroText() + "\n測定記録を開けません\n"));
 }
 
 }  // namespace

@@ -66,11 +66,11 @@ TEST_F(SurveyList, ShowsEverySurveyNewestFirstWithItsColumns) {
         QStringList titles;
         for (int c = 0; c < 6; ++c) titles << list.list()->model()->headerData(c, Qt::Horizontal).toString();
         EXPECT_EQ(titles, QStringList({"物件名", "試験日", "試験者", "測定場所の数", "読込日時", "更新日時"}));
-        EXPECT_EQ(rowsOf(list),
-                  QStringList({"（物件名なし）|2026/04/12|山田|4|" + timeText(1775970000) + "|" + timeText(1775970060),
-                               "コーポ南|2026/04/12|Suzuki|2|" + timeText(1775960000) + "|" + timeText(1775960000),
-                               "グランドメゾン北棟|2026/04/12|山田|3|" + timeText(1775950000) + "|" +
-                                   timeText(1775953600)}));
+        EXPECT_EQ(
+            rowsOf(list),
+            QStringList({"（物件名なし）|2026/04/12|山田|4|" + timeText(1775970000) + "|" + timeText(1775970060),
+                         "コーポ南|2026/04/12|Suzuki|2|" + timeText(1775960000) + "|" + timeText(1775960000),
+                         "グランドメゾン北棟|2026/04/12|山田|3|" + timeText(1775950000) + "|" + timeText(1775953600)}));
         EXPECT_EQ(list.countLabel()->text(), QStringLiteral("3 件"));
         EXPECT_EQ(list.chooseButton()->text(), QStringLiteral("開く"));
         EXPECT_EQ(list.deleteButton()->text(), QStringLiteral("削除"));
@@ -94,14 +94,10 @@ TEST_F(SurveyList, TheSearchFiltersAsTheUserTypes) {
             std::vector<size_t> shown;  // positions into ids
             const char* count;
         } cases[] = {
-            {"北棟", {0}, "3 件中 1 件"},
-            {"山田", {2, 0}, "3 件中 2 件"},
-            {"suzuki", {1}, "3 件中 1 件"},
-            {" a-2 ", {1}, "3 件中 1 件"},  // a place of コーポ南
-            {"1F", {2, 0}, "3 件中 2 件"},
-            {"2F", {0}, "3 件中 1 件"},
-            {"無い物件", {}, "3 件中 0 件"},
-            {"", {2, 1, 0}, "3 件"},
+            {"北棟", {0}, "3 件中 1 件"},    {"山田", {2, 0}, "3 件中 2 件"},
+            {"suzuki", {1}, "3 件中 1 件"},  {" a-2 ", {1}, "3 件中 1 件"},  // a place of コーポ南
+            {"1F", {2, 0}, "3 件中 2 件"},   {"2F", {0}, "3 件中 1 件"},
+            {"無い物件", {}, "3 件中 0 件"}, {"", {2, 1, 0}, "3 件"},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.typed);
@@ -110,8 +106,8 @@ TEST_F(SurveyList, TheSearchFiltersAsTheUserTypes) {
             for (const QChar ch : QString::fromUtf8(c.typed)) list.searchField()->insert(QString(ch));
             std::vector<size_t> shown;
             for (int r = 0; r < list.rowCount(); ++r)
-                shown.push_back(static_cast<size_t>(
-                    std::find(ids.begin(), ids.end(), list.listingAt(r).id) - ids.begin()));
+                shown.push_back(
+                    static_cast<size_t>(std::find(ids.begin(), ids.end(), list.listingAt(r).id) - ids.begin()));
             EXPECT_EQ(shown, c.shown);
             EXPECT_EQ(list.countLabel()->text(), QString::fromUtf8(c.count));
             EXPECT_EQ(list.chooseButton()->isEnabled(), !c.shown.empty());
@@ -130,8 +126,9 @@ TEST_F(SurveyList, AnEmptyLibrarySaysHowSurveysComeInto) {
     auto window = start();
     withList(window->openSurveyAction(), [&](SurveyListDialog& list) {
         EXPECT_EQ(list.rowCount(), 0);
-        EXPECT_EQ(list.countLabel()->text(),
-                  QStringLiteral("測定記録はまだありません。読込処理を行うと、読み込んだ現場が測定記録に保存されます。"));
+        EXPECT_EQ(
+            list.countLabel()->text(),
+            QStringLiteral("測定記録はまだありません。読込処理を行うと、読み込んだ現場が測定記録に保存されます。"));
         EXPECT_FALSE(list.chooseButton()->isEnabled());
         EXPECT_FALSE(list.exportButton()->isEnabled());
         EXPECT_TRUE(list.importButton()->isEnabled());
@@ -148,9 +145,10 @@ TEST_F(SurveyList, DeleteAsksFirstAndSparesTheSurveyShown) {
         dialogs.answers = {MessageAnswer::No};
         list.deleteButton()->click();
         ASSERT_EQ(dialogs.messages.size(), 1u);
-        EXPECT_EQ(dialogs.messages[0].text,
-                  QStringLiteral("次の測定記録を削除しますか？\nコーポ南（読込日時 %1）\n削除した測定記録は元に戻せません。")
-                      .arg(timeText(1775960000)));
+        EXPECT_EQ(
+            dialogs.messages[0].text,
+            QStringLiteral("次の測定記録を削除しますか？\nコーポ南（読込日時 %1）\n削除した測定記録は元に戻せません。")
+                .arg(timeText(1775960000)));
         EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Question);
         EXPECT_EQ(list.rowCount(), 3);
         dialogs.answers = {MessageAnswer::Yes};

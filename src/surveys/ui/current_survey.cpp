@@ -42,7 +42,8 @@ QString CurrentSurvey::saveFailedText() {
         "測定記録には前の状態が残っています。");
 }
 QString CurrentSurvey::addFailedText() {
-    return QStringLiteral("読み込んだ測定データを測定記録に保存できませんでした。\n作業中の測定データは保存されています。");
+    return QStringLiteral(
+        "読み込んだ測定データを測定記録に保存できませんでした。\n作業中の測定データは保存されています。");
 }
 QString CurrentSurvey::openFailedText() {
     return QStringLiteral("測定記録を開けませんでした。\n作業中の測定データは変更していません。");
@@ -57,11 +58,15 @@ QString CurrentSurvey::quitWithoutSavingText() {
     return QStringLiteral("現在の測定記録に最新の変更を保存できません。\n保存しないまま終了しますか？");
 }
 QString CurrentSurvey::adoptionFailedText() {
-    return QStringLiteral("これまでの測定データを測定記録に取り込めませんでした。\n次回の起動時にもう一度取り込みます。");
+    return QStringLiteral(
+        "これまでの測定データを測定記録に取り込めませんでした。\n次回の起動時にもう一度取り込みます。");
 }
 
 CurrentSurvey::CurrentSurvey(AppSession& session, SettingsCache* settings, QWidget* window, QObject* parent)
-    : QObject(parent), session_(session), settings_(settings), window_(window),
+    : QObject(parent),
+      session_(session),
+      settings_(settings),
+      window_(window),
       library_(std::make_unique<SurveyLibrary>()) {}
 
 CurrentSurvey::~CurrentSurvey() {
@@ -98,7 +103,8 @@ void CurrentSurvey::startOpening() {
             const std::lock_guard<std::mutex> hold(openingLock_);
             openingResult_ = std::move(result);
         }
-        QMetaObject::invokeMethod(this, [this] { waitUntilOpen(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { waitUntilOpen(); }, Qt::QueuedConnection);
     });
 }
 
@@ -259,7 +265,8 @@ void CurrentSurvey::report(SaveReport report) {
         const std::lock_guard<std::mutex> hold(reportsLock_);
         reports_.push_back(std::move(report));
     }
-    QMetaObject::invokeMethod(this, [this] { takeReports(true); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { takeReports(true); }, Qt::QueuedConnection);
 }
 
 void CurrentSurvey::takeReports(bool tell) {

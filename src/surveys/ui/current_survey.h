@@ -105,13 +105,13 @@ public:
     bool quit() { return leaveCurrent(quitWithoutSavingText()); }
 
     // Texts of the messages, for the widget tests.
-    static QString saveFailedText();           // a save of the current survey failed
-    static QString addFailedText();            // a site read could not be kept as a survey
-    static QString openFailedText();           // 開く failed
-    static QString unavailableIntroText();     // the library cannot be used
-    static QString goOnWithoutSavingText();    // before another survey replaces the working files
-    static QString quitWithoutSavingText();    // before quitting
-    static QString adoptionFailedText();       // the worksheet there before could not be taken in
+    static QString saveFailedText();         // a save of the current survey failed
+    static QString addFailedText();          // a site read could not be kept as a survey
+    static QString openFailedText();         // 開く failed
+    static QString unavailableIntroText();   // the library cannot be used
+    static QString goOnWithoutSavingText();  // before another survey replaces the working files
+    static QString quitWithoutSavingText();  // before quitting
+    static QString adoptionFailedText();     // the worksheet there before could not be taken in
 
 signals:
     // The survey shown changed (another one, none, its property): the title follows.

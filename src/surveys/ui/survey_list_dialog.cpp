@@ -106,8 +106,8 @@ private:
 };
 
 QString SurveyListDialog::columnTitle(int column) {
-    static const QString titles[kColumns] = {QStringLiteral("物件名"),       QStringLiteral("試験日"),
-                                             QStringLiteral("試験者"),       QStringLiteral("測定場所の数"),
+    static const QString titles[kColumns] = {QStringLiteral("物件名"),   QStringLiteral("試験日"),
+                                             QStringLiteral("試験者"),   QStringLiteral("測定場所の数"),
                                              QStringLiteral("読込日時"), QStringLiteral("更新日時")};
     return titles[column];
 }
@@ -329,11 +329,10 @@ void SurveyListDialog::exportSelected() {
     const SurveyListing& listing = model_->listing(list_->selectionModel()->selectedRows().first().row());
     const QString name = FileDialogs::outputName(
         text(listing.property), QStringLiteral("測定記録"),
-        QDateTime::fromSecsSinceEpoch(listing.readAt).toString(QStringLiteral("yyyyMMdd")),
-        QStringLiteral("mireva"));
-    const QString chosen =
-        FileDialogs::saveFile(this, QStringLiteral("測定記録のエクスポート"), QStringLiteral("測定記録ファイル (*.mireva)"),
-                              name, QStringLiteral("mireva"), FileKind::SurveyFile);
+        QDateTime::fromSecsSinceEpoch(listing.readAt).toString(QStringLiteral("yyyyMMdd")), QStringLiteral("mireva"));
+    const QString chosen = FileDialogs::saveFile(this, QStringLiteral("測定記録のエクスポート"),
+                                                 QStringLiteral("測定記録ファイル (*.mireva)"), name,
+                                                 QStringLiteral("mireva"), FileKind::SurveyFile);
     if (chosen.isEmpty() || !FileDialogs::confirmOverwrite(this, chosen)) return;
     Sj error;
     if (!surveys_.exportTo(*id, toPath(chosen), error)) {
@@ -346,9 +345,9 @@ void SurveyListDialog::exportSelected() {
 }
 
 void SurveyListDialog::importFile() {
-    const QString chosen =
-        FileDialogs::openFile(this, QStringLiteral("測定記録のインポート"),
-                              QStringLiteral("測定記録ファイル (*.mireva);;すべてのファイル (*)"), {}, FileKind::SurveyFile);
+    const QString chosen = FileDialogs::openFile(this, QStringLiteral("測定記録のインポート"),
+                                                 QStringLiteral("測定記録ファイル (*.mireva);;すべてのファイル (*)"),
+                                                 {}, FileKind::SurveyFile);
     if (chosen.isEmpty()) return;
     const std::optional<SurveyId> id = surveys_.library().importFrom(toPath(chosen));
     if (!id) {
