@@ -63,7 +63,12 @@ AppView::AppView(QWidget* parent) : QWidget(parent), printing_(std::make_unique<
 #endif
 }
 
-AppView::~AppView() = default;
+AppView::~AppView() {
+#ifdef MIREVA_HAVE_SURVEYS
+    // The comparison window belongs to the frame but follows the panel: it goes first.
+    delete comparison_;
+#endif
+}
 
 ComparisonWindow* AppView::comparison() const {
 #ifdef MIREVA_HAVE_SURVEYS

@@ -14,7 +14,9 @@
 #include <QTableWidget>
 
 #include "compare/comparison_fixture.h"
+#include "charts/ui/level_chart_window.h"
 #include "compare/comparison_pages.h"
+#include "panel/ui/level_chart_feed.h"
 #include "panel/ui/operation_pages.h"
 #include "panel/ui/worksheet_grid.h"
 #include "reports/ui/report_printing.h"
@@ -228,6 +230,51 @@ TEST_F(ComparisonUi, FollowsTheBandTabAndEveryEdit) {
     });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window->view()->comparison(), nullptr);
+}
+
+// While the comparison is open the level chart shows the earlier survey's levels of
+// the place it shows (matched by name) beside the current ones; a place new since has
+// none; closing the comparison takes them away.
+TEST_F(ComparisonUi, TheLevelChartShowsTheEarlierLevelsWhileOpen) {
+    auto window = start();
+    MainPanel* panel = window->view()->mainPanel();
+    ComparisonWindow* w = openComparison(*window);
+    ASSERT_NE(w, nullptr);
+    panel->showLevelChart();
+    LevelChartFeed* feed = panel->levelChart();
+    ASSERT_NE(feed->window(), nullptr);
+    auto earlierOf = [](const LevelChartModel& chart) {
+        QStringList texts;
+        for (const LevelBar& bar : chart.bars)
+            texts << (bar.earlier ? QString::fromStdString(bar.earlier->valueText) : QStringLiteral("none"));
+        return texts.join('|');
+    };
+    const struct {
+        int tab, place;
+        const char* earlier;  // per bar of the chart; empty: the chart shows no earlier levels
+    } cases[] = {
+        {0, 0, "64.0|58.0|<20.0"},  // 1F101
+        {0, 1, "66.0"},             // 2F201, the third place of the earlier survey
+        {0, 2, ""},                 // 3F301, added since
+        {1, 0, "55.0"},             // 1F101 on BS・CS
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tab) + "/" + std::to_string(c.place));
+        panel->selectBandTab(c.tab);
+        const LevelChartModel chart = feed->chartOf(c.place);
+        EXPECT_EQ(chart.showsEarlier(), *c.earlier != '\0');
+        if (!chart.showsEarlier()) continue;
+        EXPECT_EQ(u8(chart.earlierLabel), "前回 2025/04/10");
+        EXPECT_EQ(earlierOf(chart), QString::fromUtf8(c.earlier));
+    }
+    panel->selectBandTab(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(earlierOf(feed->window()->model()), QStringLiteral("64.0|58.0|<20.0"));
+
+    w->closeButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(feed->window()->model().showsEarlier());
+    EXPECT_FALSE(feed->chartOf(0).showsEarlier());
 }
 
 // 保存 writes the comparison's CSV; 印刷 and PDF出力 the A4 table.

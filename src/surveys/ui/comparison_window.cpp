@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDateTime>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +23,7 @@
 #include "compare/comparison_pages.h"
 #include "core/file_io.h"
 #include "core/worksheet_lines.h"
+#include "panel/ui/level_chart_feed.h"
 #include "panel/ui/main_panel.h"
 #include "panel/ui/worksheet_grid.h"
 #include "panel/ui/worksheet_grid_model.h"
@@ -196,7 +198,8 @@ QVariant ComparisonTableModel::data(const QModelIndex& index, int role) const {
                           QStringLiteral("\n前回：%1\n今回：%2").arg(levelText(row->before), levelText(row->after));
             if (const QString state = text(stateText(*row).bytes); !state.isEmpty()) {
                 tip += QStringLiteral("\n") + state;
-                if (row->has(kCompared)) tip += QStringLiteral("（%1 dB）").arg(QString::fromStdString(changeText(*row)));
+                if (row->has(kCompared))
+                    tip += QStringLiteral("（%1 dB）").arg(QString::fromStdString(changeText(*row)));
             }
             if (const QString crossing = text(crossingText(*row).bytes); !crossing.isEmpty())
                 tip += QStringLiteral("\n") + crossing;
@@ -271,11 +274,17 @@ QColor ComparisonWindow::crossingFrame(const ComparisonRow& row) {
 // ---- the window ----
 
 QString ComparisonWindow::summaryTitle(int column) {
-    static const QString titles[kSummaryColumns] = {
-        QStringLiteral("帯域"),     QStringLiteral("一致"),     QStringLiteral("追加"),
-        QStringLiteral("削除"),     QStringLiteral("悪化"),     QStringLiteral("改善"),
-        QStringLiteral("変化なし"), QStringLiteral("比較不可"), QStringLiteral("基準値以下になった"),
-        QStringLiteral("基準値以下から回復"), QStringLiteral("平均変化(dB)")};
+    static const QString titles[kSummaryColumns] = {QStringLiteral("帯域"),
+                                                    QStringLiteral("一致"),
+                                                    QStringLiteral("追加"),
+                                                    QStringLiteral("削除"),
+                                                    QStringLiteral("悪化"),
+                                                    QStringLiteral("改善"),
+                                                    QStringLiteral("変化なし"),
+                                                    QStringLiteral("比較不可"),
+                                                    QStringLiteral("基準値以下になった"),
+                                                    QStringLiteral("基準値以下から回復"),
+                                                    QStringLiteral("平均変化(dB)")};
     return titles[column];
 }
 
@@ -293,6 +302,7 @@ ComparisonWindow::ComparisonWindow(MainPanel* panel, SurveyListing before, std::
       panel_(panel),
       listing_(std::move(before)),
       before_(std::move(beforeWorksheet)),
+      beforeLines_(before_),
       printing_(printing) {
     setObjectName("comparisonWindow");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -358,7 +368,8 @@ ComparisonWindow::ComparisonWindow(MainPanel* panel, SurveyListing before, std::
     summary_->horizontalHeader()->setMinimumSectionSize(56);
     summary_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     summary_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    for (int c = 0; c < kSummaryColumns; ++c) summary_->setHorizontalHeaderItem(c, new QTableWidgetItem(summaryTitle(c)));
+    for (int c = 0; c < kSummaryColumns; ++c)
+        summary_->setHorizontalHeaderItem(c, new QTableWidgetItem(summaryTitle(c)));
 
     save_ = new QPushButton(QStringLiteral("CSVに保存"));
     print_ = new QPushButton(QStringLiteral("印刷"));
@@ -432,6 +443,7 @@ ComparisonWindow::ComparisonWindow(MainPanel* panel, SurveyListing before, std::
 }
 
 ComparisonWindow::~ComparisonWindow() {
+    if (panel_) panel_->levelChart()->stopShowingEarlier();
     // The table may still be asked for its headers while the widgets go: it lets go of
     // the comparison first.
     model_->show(nullptr, 0, {}, {});
@@ -453,8 +465,8 @@ QString ComparisonWindow::beforeText() const {
 
 QString ComparisonWindow::afterText() const {
     const PrintData2& data = panel_->settings()->settings().printData2;
-    QString line = QStringLiteral("今回：") +
-                   (data.properName.empty() ? QStringLiteral("（物件名なし）") : text(data.properName));
+    QString line =
+        QStringLiteral("今回：") + (data.properName.empty() ? QStringLiteral("（物件名なし）") : text(data.properName));
     if (!data.measureDate.empty()) line += QStringLiteral("　試験日 ") + text(data.measureDate);
     if (!data.measureName.empty()) line += QStringLiteral("　試験者 ") + text(data.measureName);
     return line + QStringLiteral("　（作業中の測定データ）");
@@ -470,13 +482,25 @@ void ComparisonWindow::refresh() {
 void ComparisonWindow::compare() {
     WorksheetLines after;
     after.load(panel_->session().locations.worksheet());
-    comparison_ = std::make_unique<SurveyComparison>(compareWorksheets(
-        WorksheetLines(std::string(before_)), std::move(after), panel_->settings()->settings().standardValues,
-        threshold()));
+    comparison_ = std::make_unique<SurveyComparison>(
+        compareWorksheets(WorksheetLines(std::string(before_)), std::move(after),
+                          panel_->settings()->settings().standardValues, threshold()));
     surveys_->setText(beforeText() + "\n" + afterText());
     fillSummary();
     showBand(bandTab_);
+    // The chart takes the earlier level line of a place through the new comparison.
+    panel_->levelChart()->showEarlier(toSj(chartLabel()).bytes, [this](int place) -> std::string_view {
+        const int before = comparison_->beforePlaceOf(place);
+        if (before < 0 || before >= beforeLines_.placeCount()) return {};
+        return beforeLines_.line(before, BlockRow::Level);
+    });
     emit compared();
+}
+
+QString ComparisonWindow::chartLabel() const {
+    if (!listing_.testDate.empty()) return QStringLiteral("前回 ") + text(listing_.testDate);
+    return QStringLiteral("前回 ") +
+           QDateTime::fromSecsSinceEpoch(listing_.readAt).toString(QStringLiteral("yyyy/MM/dd"));
 }
 
 void ComparisonWindow::showBand(int tab) {
@@ -541,7 +565,8 @@ void ComparisonWindow::fillSummary() {
 QString ComparisonWindow::legendText() const {
     const double t = threshold();
     auto box = [](const QColor& c) {
-        return QStringLiteral("<span style=\"background-color:%1;\">&nbsp;&nbsp;&nbsp;&nbsp;</span>&nbsp;").arg(c.name());
+        return QStringLiteral("<span style=\"background-color:%1;\">&nbsp;&nbsp;&nbsp;&nbsp;</span>&nbsp;")
+            .arg(c.name());
     };
     ComparisonRow degraded, improved, strongDown, strongUp;
     degraded.flags = strongDown.flags = kCompared | kDegraded;
@@ -558,8 +583,10 @@ QString ComparisonWindow::legendText() const {
            box(cellBackground(degraded, t)) + QStringLiteral("-%1 dB以下　").arg(tText) +
            box(cellBackground(improved, t)) + QStringLiteral("+%1 dB以上　").arg(tText) +
            box(cellBackground(strongUp, t)) + QStringLiteral("+%1 dB以上　").arg(t2Text) +
-           QStringLiteral("<span style=\"color:%1;\">■</span>&nbsp;基準値以下になった　").arg(crossingFrame(newly).name()) +
-           QStringLiteral("<span style=\"color:%1;\">■</span>&nbsp;基準値以下から回復").arg(crossingFrame(recovered).name());
+           QStringLiteral("<span style=\"color:%1;\">■</span>&nbsp;基準値以下になった　")
+               .arg(crossingFrame(newly).name()) +
+           QStringLiteral("<span style=\"color:%1;\">■</span>&nbsp;基準値以下から回復")
+               .arg(crossingFrame(recovered).name());
 }
 
 void ComparisonWindow::showBesidePanel() {
@@ -579,6 +606,7 @@ void ComparisonWindow::showBesidePanel() {
 void ComparisonWindow::closeEvent(QCloseEvent* event) {
     emit closing();
     QWidget::closeEvent(event);
+    if (event->isAccepted() && panel_) panel_->levelChart()->stopShowingEarlier();
 }
 
 QString ComparisonWindow::outputName(const QString& extension) const {
@@ -618,8 +646,9 @@ void ComparisonWindow::writePdf() {
     {
         WorkProgressDialog progress(this, QStringLiteral("PDFファイルを作成しています。"),
                                     WorkProgressDialog::Unit::Pages);
-        written = writeCanvasPdf({pages.pageCount(), [&pages](ReportCanvas& canvas, int page) { pages.render(canvas, page); }},
-                                 toPath(chosen), &error, progress.callback(), &cancelled);
+        written = writeCanvasPdf(
+            {pages.pageCount(), [&pages](ReportCanvas& canvas, int page) { pages.render(canvas, page); }},
+            toPath(chosen), &error, progress.callback(), &cancelled);
     }
     if (cancelled) return;
     if (!written) {

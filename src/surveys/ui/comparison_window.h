@@ -7,11 +7,13 @@
 // came to lie at or below their standard value, or that recovered from it. Under the
 // table, a summary line per band tab; the comparison is saved as CSV, printed or
 // written to PDF as an A4 table. It follows the panel: its band tab, every edit of the
-// worksheet and the standard values.
+// worksheet and the standard values. While it is open the level chart shows the earlier
+// survey's levels of the place it shows as outlined bars beside the current ones.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "compare/survey_comparison.h"
+#include "core/worksheet_lines.h"
 #include "surveys/survey.h"
 
 class QCheckBox;
@@ -84,6 +87,9 @@ public:
     // The two surveys' lines as the window and the printout head them.
     QString beforeText() const;
     QString afterText() const;
+    // The earlier survey as the level chart's legend names its outlined bars: "前回" and
+    // its test date, or the day it was read when it has none.
+    QString chartLabel() const;
 
     // The colours of a cell: its background by the size and sign of the change against
     // the threshold, and the frame of a crossing of the standard value (invalid: none).
@@ -112,9 +118,10 @@ private:
     QString outputName(const QString& extension) const;
     QString legendText() const;
 
-    MainPanel* panel_;
+    QPointer<MainPanel> panel_;
     SurveyListing listing_;
     std::string before_;
+    WorksheetLines beforeLines_;  // the level lines the chart draws beside the current ones
     ReportPrinting* printing_;
     std::unique_ptr<SurveyComparison> comparison_;
     int bandTab_ = 0;
