@@ -71,8 +71,7 @@ public:
                         return QString::fromStdString(surveyTimeText(l.changedAt));
                 }
             case Qt::TextAlignmentRole:
-                return index.column() == 3 ? int(Qt::AlignRight | Qt::AlignVCenter)
-                                           : int(Qt::AlignLeft | Qt::AlignVCenter);
+                return index.column() == 3 ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
             case Qt::ForegroundRole:
                 if (index.column() == 0 && l.property.empty()) return QColor(Qt::darkGray);
                 return {};
@@ -94,7 +93,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal) return {};
         if (role == Qt::TextAlignmentRole)
-            return section == 3 ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+            return section == 3 ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
         if (role != Qt::DisplayRole) return {};
         return SurveyListDialog::columnTitle(section);
     }
