@@ -2,6 +2,8 @@
 // field, 削除, エクスポート and インポート, with the exact texts the user reads.
 #include <QAction>
 #include <QDateTime>
+#include <QFont>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -169,7 +171,15 @@ TEST_F(SurveyList, DeleteAsksFirstAndSparesTheSurveyShown) {
     ASSERT_EQ(window->view()->surveys()->current(), ids[0]);
     dialogs.messages.clear();
     withList(window->openSurveyAction(), [&](SurveyListDialog& list) {
-        EXPECT_EQ(list.selectedSurvey(), ids[0]);  // the current survey is selected
+        EXPECT_EQ(list.selectedSurvey(), ids[0]);  // the current survey is selected, in bold
+        const int row = list.list()->selectionModel()->selectedRows().first().row();
+        for (int r = 0; r < list.rowCount(); ++r) {
+            const QVariant font = list.list()->model()->index(r, 0).data(Qt::FontRole);
+            EXPECT_EQ(font.isValid(), r == row) << r;
+            if (r != row) continue;
+            EXPECT_TRUE(font.value<QFont>().bold());
+            EXPECT_EQ(font.value<QFont>().family(), list.list()->font().family());
+        }
         list.deleteButton()->click();
         list.closeButton()->click();
     });

@@ -45,6 +45,11 @@ public:
         endResetModel();
     }
     const SurveyListing& listing(int row) const { return listings_[rows_[static_cast<size_t>(row)]]; }
+    // The list's own face, bold: the current survey's row.
+    void setFont(QFont font) {
+        font.setBold(true);
+        boldFont_ = font;
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -76,11 +81,7 @@ public:
                 if (index.column() == 0 && l.property.empty()) return QColor(Qt::darkGray);
                 return {};
             case Qt::FontRole:
-                if (current_ && l.id == *current_) {
-                    QFont bold;
-                    bold.setBold(true);
-                    return bold;
-                }
+                if (current_ && l.id == *current_) return boldFont_;
                 return {};
             case Qt::ToolTipRole:
                 if (current_ && l.id == *current_) return QStringLiteral("作業中の測定記録");
@@ -102,6 +103,7 @@ private:
     const std::vector<SurveyListing>& listings_;
     std::vector<size_t> rows_;
     std::optional<SurveyId> current_;
+    QFont boldFont_;
 };
 
 QString SurveyListDialog::columnTitle(int column) {
@@ -156,6 +158,7 @@ SurveyListDialog::SurveyListDialog(CurrentSurvey& surveys, Purpose purpose, QWid
     list_ = new QTableView;
     list_->setModel(model_);
     list_->setFont(withJapaneseFace(list_->font()));
+    model_->setFont(list_->font());
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
