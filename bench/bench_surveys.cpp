@@ -29,6 +29,7 @@
 #include "settings/settings_file.h"
 #include "standards/standard_values.h"
 #include "support/site_generator.h"
+#include "support/survey_list_library.h"
 #include "surveys/survey_library.h"
 #include "surveys/survey_saver.h"
 #include "surveys/survey_site.h"
@@ -90,47 +91,8 @@ const BigLibrary& bigLibrary() {
     return lib;
 }
 
-// The list: 10,000 surveys of 20 to 200 places, 500 properties and 40 testers.
 const fs::path& listLibrary() {
-    static const fs::path file = [] {
-        const fs::path f = folder() / "list.sqlite";
-        {
-            SurveyLibrary library;
-            library.open(f);
-            for (int i = 0; i < 20; ++i) {
-                Survey s;
-                const fs::path w = folder() / ("list-" + std::to_string(i) + ".csv");
-                bench::generateWorksheet(w, 20 + 9 * i, 100 + static_cast<unsigned>(i));
-                readWholeFile(w, s.worksheet);
-                s.worksheetAsRead = s.worksheet;
-                ReportSettings settings = ReportSettings::defaults();
-                s.siteSettings = siteSettingsText(settings);
-                s.readAt = s.changedAt = 1700000000 + i;
-                library.add(s);
-            }
-        }
-        // Copies of those rows up to 10,000 surveys, in one transaction: the library's own
-        // adding commits each survey on its own, which is not what is measured here.
-        sqlite3* db = nullptr;
-        sqlite3_open(f.c_str(), &db);
-        sqlite3_exec(db,
-                     "BEGIN;"
-                     "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 499) "
-                     "INSERT INTO surveys (property, test_date, tester, places, place_names, read_at, changed_at) "
-                     "SELECT property, test_date, tester, places, place_names, read_at + k * 3600, changed_at "
-                     "FROM surveys, n;"
-                     "INSERT INTO survey_data SELECT s.id, d.table_path, d.data_folder, d.location_table, "
-                     "d.worksheet_as_read, d.as_read_crc, d.as_read_size, d.error_log FROM surveys s "
-                     "JOIN survey_data d ON d.id = (s.id - 1) % 20 + 1 WHERE s.id > 20;"
-                     "INSERT INTO survey_current SELECT s.id, c.worksheet, c.selection, c.site_settings FROM surveys s "
-                     "JOIN survey_current c ON c.id = (s.id - 1) % 20 + 1 WHERE s.id > 20;"
-                     "UPDATE surveys SET property = CAST('property ' || (id % 500) AS BLOB), "
-                     "tester = CAST('tester ' || (id % 40) AS BLOB);"
-                     "COMMIT;",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        return f;
-    }();
+    static const fs::path file = bench::makeListLibrary(folder() / "list.sqlite");
     return file;
 }
 

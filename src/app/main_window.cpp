@@ -30,8 +30,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(view_);
     setWindowTitle(AppView::title());
     buildMenu();
-    view_->attachMenu({print_, preview_, reportFormat_, undo_, redo_});
+    view_->attachMenu({print_, preview_, reportFormat_, undo_, redo_, compare_});
     connect(view_, &AppView::mainPanelShown, this, &MainWindow::fitMainPanel);
+    connect(view_, &AppView::titleChanged, this, [this] { setWindowTitle(view_->windowTitle()); });
     restorePlacement();
 }
 
@@ -52,6 +53,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (WorkProgressDialog* work = WorkProgressDialog::running()) {
         event->ignore();
         if (MessageBoxes::ask(this, WorkProgressDialog::stopAndQuitText(work->title()))) work->cancelAndClose(this);
+        return;
+    }
+    // The survey shown is saved as it stands; when that cannot be done the user may stay.
+    if (!view_->readyToQuit()) {
+        event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
@@ -86,6 +92,13 @@ void MainWindow::fitMainPanel() {
 
 void MainWindow::buildMenu() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+#ifdef MIREVA_HAVE_SURVEYS
+    // The surveys kept in the library: one made the worksheet again, or compared with it.
+    openSurvey_ = file->addAction(QStringLiteral("測定記録を開く(&O)..."), view_, &AppView::openSurvey);
+    openSurvey_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    compare_ = file->addAction(QStringLiteral("測定記録と比較(&C)..."), view_, &AppView::compareWithSurvey);
+    file->addSeparator();
+#endif
     print_ = file->addAction(QStringLiteral("印刷(&P)..."), view_, &AppView::print);
     print_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     preview_ = file->addAction(QStringLiteral("印刷プレビュー(&V)"), view_, &AppView::printPreview);

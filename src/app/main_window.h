@@ -22,6 +22,9 @@ public:
     QAction* previewAction() const { return preview_; }
     QAction* undoAction() const { return undo_; }
     QAction* redoAction() const { return redo_; }
+    // "測定記録を開く(&O)..." and "測定記録と比較(&C)..." (none in a build without the library).
+    QAction* openSurveyAction() const { return openSurvey_; }
+    QAction* compareAction() const { return compare_; }
 
     // Brings the window to the front (a later start asked for it).
     void bringToFront();
@@ -50,6 +53,8 @@ private:
     QAction* reportFormat_ = nullptr;
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
+    QAction* openSurvey_ = nullptr;
+    QAction* compare_ = nullptr;
     bool userSized_ = false;
 };
 

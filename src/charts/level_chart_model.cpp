@@ -39,6 +39,41 @@ double niceStep(double range) {
     return 10 * magnitude;
 }
 
+// A trimmed level text that holds a level: a number, or a bound ("<40", ">110") and its
+// number. False for a text without a number (its value is then 0).
+bool readLevel(std::string_view text, double& value, LevelBound& bound) {
+    std::string_view number = text;
+    bound = LevelBound::None;
+    if (!number.empty() && (number.front() == '<' || number.front() == '>')) {
+        bound = number.front() == '<' ? LevelBound::Under : LevelBound::Over;
+        number.remove_prefix(1);
+    }
+    if (readNumber(number, value)) return true;
+    value = 0;
+    return false;
+}
+
+// The level axis over 0, every bar (the earlier levels' too) and every standard line,
+// in steps of 1, 2 or 5 times a power of ten, with room above the highest for its text.
+void fitAxis(LevelChartModel& m) {
+    double low = 0, high = 0;
+    const auto take = [&](double v) {
+        low = std::min(low, v);
+        high = std::max(high, v);
+    };
+    for (const LevelBar& bar : m.bars) {
+        if (bar.hasNumber) take(bar.value);
+        if (bar.earlier && bar.earlier->hasNumber) take(bar.earlier->value);
+    }
+    for (const StandardLine& line : m.standards) take(line.value);
+    if (high - low <= 0) high = low + 10;
+    m.axisStep = niceStep(high - low);
+    m.axisMin = std::floor(low / m.axisStep) * m.axisStep;
+    m.axisMax = std::ceil(high / m.axisStep) * m.axisStep;
+    if (m.axisMax - high < m.axisStep * 0.25) m.axisMax += m.axisStep;
+    if (m.axisMax <= m.axisMin) m.axisMax = m.axisMin + m.axisStep;
+}
+
 }  // namespace
 
 bool holdsLevel(std::string_view text) {
@@ -82,8 +117,6 @@ LevelChartModel buildLevelChart(int placeNumber, std::string_view placeName, int
         limitDrawn[k] = readNumber(standards[static_cast<size_t>(k)], v);
     }
 
-    double low = 0, high = 0;
-    bool anyNumber = false;
     for (const ChannelLevel& level : levels) {
         if (level.channel < 0 || level.channel >= kChannelCount) continue;
         if (catalog.channel(level.channel).tab != bandTab + 1 || !holdsLevel(level.text)) continue;
@@ -93,22 +126,11 @@ LevelChartModel buildLevelChart(int placeNumber, std::string_view placeName, int
         bar.broadcaster = names[static_cast<size_t>(level.channel)];
         bar.valueText = std::string(trimBlanks(level.text));
         bar.standardKey = standardKeyOfChannel(level.channel);
-        std::string_view number = bar.valueText;
-        if (number.front() == '<' || number.front() == '>') {
-            bar.bound = number.front() == '<' ? LevelBound::Under : LevelBound::Over;
-            number.remove_prefix(1);
-        }
-        bar.hasNumber = readNumber(number, bar.value);
-        if (!bar.hasNumber) bar.value = 0;
+        bar.hasNumber = readLevel(bar.valueText, bar.value, bar.bound);
         // The judgement reads the whole text, so "<40" counts as 0 there: the colour
         // keeps to that verdict while the bar stands at the stated bound.
         bar.belowStandard = leadingDecimal(level.text) <= limit[bar.standardKey];
         bar.colour = bar.belowStandard ? kBelowStandardBarColour : kLevelBarColour;
-        if (bar.hasNumber) {
-            low = anyNumber ? std::min(low, bar.value) : std::min(0.0, bar.value);
-            high = anyNumber ? std::max(high, bar.value) : std::max(0.0, bar.value);
-            anyNumber = true;
-        }
         m.bars.push_back(std::move(bar));
     }
 
@@ -125,21 +147,28 @@ LevelChartModel buildLevelChart(int placeNumber, std::string_view placeName, int
             line.value = limit[key];
             line.firstBar = static_cast<int>(i);
             line.lastBar = static_cast<int>(j);
-            low = std::min(low, line.value);
-            high = std::max(high, line.value);
             m.standards.push_back(std::move(line));
         }
         i = j + 1;
     }
 
-    if (high - low <= 0) high = low + 10;
-    m.axisStep = niceStep(high - low);
-    m.axisMin = std::floor(low / m.axisStep) * m.axisStep;
-    m.axisMax = std::ceil(high / m.axisStep) * m.axisStep;
-    // Room above the highest bar or line for its text.
-    if (m.axisMax - high < m.axisStep * 0.25) m.axisMax += m.axisStep;
-    if (m.axisMax <= m.axisMin) m.axisMax = m.axisMin + m.axisStep;
+    fitAxis(m);
     return m;
+}
+
+void addEarlierLevels(LevelChartModel& chart, const std::vector<ChannelLevel>& earlier, std::string_view label) {
+    chart.earlierLabel = std::string(label);
+    for (LevelBar& bar : chart.bars) {
+        bar.earlier.reset();
+        const auto level = std::find_if(earlier.begin(), earlier.end(),
+                                        [&bar](const ChannelLevel& l) { return l.channel == bar.channel; });
+        if (level == earlier.end() || !holdsLevel(level->text)) continue;
+        EarlierLevel e;
+        e.valueText = std::string(trimBlanks(level->text));
+        e.hasNumber = readLevel(e.valueText, e.value, e.bound);
+        bar.earlier = std::move(e);
+    }
+    fitAxis(chart);
 }
 
 namespace {

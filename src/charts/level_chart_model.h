@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,15 @@ inline constexpr ChartColour kStandardLineColour{0, 120, 0};
 // A level the meter could only bound: "<40" lies under 40, ">110" above 110.
 enum class LevelBound { None, Under, Over };
 
+// The earlier survey's level of a bar's channel, drawn as an outlined bar beside the
+// current one while a comparison with that survey is open.
+struct EarlierLevel {
+    std::string valueText;  // as the earlier worksheet holds it, blanks trimmed
+    double value = 0;       // height of its bar: the level, or the stated bound
+    bool hasNumber = true;  // false: a text without a number, shown without a bar
+    LevelBound bound = LevelBound::None;
+};
+
 struct LevelBar {
     int channel = 0;          // channel index
     std::string channelText;  // the channel's catalog name ("13", "BS-1")
@@ -41,7 +51,8 @@ struct LevelBar {
     LevelBound bound = LevelBound::None;
     bool belowStandard = false;  // the judgement's verdict on this level
     ChartColour colour = kLevelBarColour;
-    int standardKey = 0;  // StandardKey governing the channel
+    int standardKey = 0;                  // StandardKey governing the channel
+    std::optional<EarlierLevel> earlier;  // the earlier survey's level, while compared
 };
 
 // The standard value of one standard group, drawn over the bars of that group.
@@ -62,8 +73,12 @@ struct LevelChartModel {
     std::vector<LevelBar> bars;                        // in worksheet column order
     std::vector<StandardLine> standards;               // in bar order; none for a group whose value holds no number
     double axisMin = 0, axisMax = 100, axisStep = 10;  // the level axis, dBμV
+    // The legend's name of the earlier survey's levels ("前回 2025/04/10"); empty when the
+    // chart shows none.
+    std::string earlierLabel;
 
     bool empty() const { return bars.empty(); }
+    bool showsEarlier() const { return !earlierLabel.empty(); }
 };
 
 // One channel field of a level row.
@@ -81,6 +96,12 @@ using BroadcasterNameList = std::array<std::string, kChannelCount>;
 LevelChartModel buildLevelChart(int placeNumber, std::string_view placeName, int bandTab,
                                 const std::vector<ChannelLevel>& levels, const StandardValues& standards,
                                 const BroadcasterNameList& names);
+
+// Adds the earlier survey's levels of the same place (`earlier`: its channels of the
+// chart's band tab, as bandLevelsOfLine() gives them) to the bars of the channels the
+// chart shows, named `label` in the legend; the axis grows to hold them. A channel
+// without a level then keeps a single bar; one without a level now shows none.
+void addEarlierLevels(LevelChartModel& chart, const std::vector<ChannelLevel>& earlier, std::string_view label);
 
 // The channel fields of band tab `bandTab` in a worksheet level line, in worksheet order.
 std::vector<ChannelLevel> bandLevelsOfLine(std::string_view levelLine, int bandTab);

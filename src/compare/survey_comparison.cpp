@@ -236,6 +236,22 @@ std::string changeText(const ComparisonRow& row) {
     return out;
 }
 
+SjView stateText(const ComparisonRow& row) {
+    if (row.has(kAddedPlace)) return sj("追加");
+    if (row.has(kRemovedPlace)) return sj("削除");
+    if (row.has(kDegraded)) return sj("悪化");
+    if (row.has(kImproved)) return sj("改善");
+    if (row.has(kUnchanged)) return sj("変化なし");
+    if (row.has(kNotCompared)) return sj("比較不可");
+    return {};
+}
+
+SjView crossingText(const ComparisonRow& row) {
+    if (row.has(kNewlyBelow)) return sj("基準値以下になった");
+    if (row.has(kRecovered)) return sj("基準値以下から回復");
+    return {};
+}
+
 std::string comparisonCsv(const SurveyComparison& comparison) {
     const ChannelCatalog& catalog = ChannelCatalog::instance();
     std::string out = sj("測定場所,前回No,今回No,帯域,チャンネル,前回,今回,変化(dB),状態,基準値").bytes;
@@ -243,24 +259,7 @@ std::string comparisonCsv(const SurveyComparison& comparison) {
     auto number = [](int position) { return position < 0 ? std::string() : std::to_string(position + 1); };
     for (const ComparisonRow& row : comparison.rows) {
         const ComparedPlace& place = comparison.places[static_cast<size_t>(row.place)];
-        std::string_view state;
-        if (row.has(kAddedPlace))
-            state = sj("追加").bytes;
-        else if (row.has(kRemovedPlace))
-            state = sj("削除").bytes;
-        else if (row.has(kDegraded))
-            state = sj("悪化").bytes;
-        else if (row.has(kImproved))
-            state = sj("改善").bytes;
-        else if (row.has(kUnchanged))
-            state = sj("変化なし").bytes;
-        else if (row.has(kNotCompared))
-            state = sj("比較不可").bytes;
-        std::string_view crossing;
-        if (row.has(kNewlyBelow))
-            crossing = sj("基準値以下になった").bytes;
-        else if (row.has(kRecovered))
-            crossing = sj("基準値以下から回復").bytes;
+        const SjView state = stateText(row), crossing = crossingText(row);
         const int tab = catalog.channel(row.channel).tab - 1;
         out += place.name;
         out += ',';
@@ -278,9 +277,9 @@ std::string comparisonCsv(const SurveyComparison& comparison) {
         out += ',';
         out += changeText(row);
         out += ',';
-        out += state;
+        out += state.bytes;
         out += ',';
-        out += crossing;
+        out += crossing.bytes;
         out += "\r\n";
     }
     return out;

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "core/channel_catalog.h"
+#include "core/sj.h"
 #include "core/worksheet_lines.h"
 #include "standards/standard_values.h"
 
@@ -125,6 +126,13 @@ bool rowShown(const ComparisonRow& row, const ComparisonFilter& filter);
 // more precise of the two texts has (at least one): "+3.0", "-0.25", "0.0". Empty when
 // the row was not compared.
 std::string changeText(const ComparisonRow& row);
+
+// The state of a row as the CSV, the window and the printout name it: 追加 / 削除 for a
+// place in one survey only, 悪化 / 改善 / 変化なし for a compared level, 比較不可 for a level
+// that cannot be compared, empty otherwise. Code page 932.
+SjView stateText(const ComparisonRow& row);
+// The crossing of the standard value: 基準値以下になった / 基準値以下から回復, or empty.
+SjView crossingText(const ComparisonRow& row);
 
 // The comparison as CSV, code page 932, lines ending in CR LF, fields without quoting:
 // the header "測定場所,前回No,今回No,帯域,チャンネル,前回,今回,変化(dB),状態,基準値", then one

@@ -163,6 +163,12 @@ Sj reasonOf(sqlite3* db, int rc) {
         case SQLITE_CANTOPEN:
         case SQLITE_PERM:
             if (systemError) return toCp932(errorReason(systemError));
+            // A write refused by the disk whose system error SQLite no longer holds (it
+            // is lost when the failed commit is rolled back): what the user can look into.
+            if (rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_FSYNC || rc == SQLITE_IOERR_TRUNCATE ||
+                rc == SQLITE_IOERR_SHMSIZE)
+                return sj("ディスクに書き込めません。空き容量が足りないか、ディスクに異常があります。") + " (" +
+                       SjView{sqlite3_errstr(rc)} + ")";
             [[fallthrough]];
         default:
             return toCp932(errorReason(systemError)) + " (" + SjView{sqlite3_errstr(rc)} + ")";

@@ -51,6 +51,11 @@ void SurveySaver::onFailure(std::function<void(const Failure&)> handler) {
     onFailure_ = std::move(handler);
 }
 
+void SurveySaver::onSaved(std::function<void(SurveyId)> handler) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    onSaved_ = std::move(handler);
+}
+
 void SurveySaver::run() {
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
@@ -89,7 +94,15 @@ void SurveySaver::save(const Update& update) {
             if (!library_->update(update.id, state)) failure.message = library_->error().message;
         }
     }
-    if (failure.message.empty()) return;
+    if (failure.message.empty()) {
+        std::function<void(SurveyId)> saved;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            saved = onSaved_;
+        }
+        if (saved) saved(update.id);
+        return;
+    }
     std::function<void(const Failure&)> handler;
     {
         const std::lock_guard<std::mutex> hold(lock_);

@@ -53,6 +53,9 @@ public:
     // Called on the saver's thread after each failed save (the program passes it on to
     // its window's thread to show it).
     void onFailure(std::function<void(const Failure&)> handler);
+    // Called on the saver's thread after each save that succeeded (the program learns
+    // from it that a failure it told of is over).
+    void onSaved(std::function<void(SurveyId)> handler);
 
 private:
     void run();
@@ -67,6 +70,7 @@ private:
     bool stopping_ = false;
     std::vector<Failure> failures_;
     std::function<void(const Failure&)> onFailure_;
+    std::function<void(SurveyId)> onSaved_;
     std::thread thread_;
 };
 

@@ -21,7 +21,7 @@ QString documentsFolder() {
 QString startFolder(FileKind kind) {
     const QString remembered = UserPreferences::folderFor(kind);
     if (!remembered.isEmpty()) return remembered;
-    return kind == FileKind::Output ? documentsFolder() : QString();
+    return kind == FileKind::Output || kind == FileKind::SurveyFile ? documentsFolder() : QString();
 }
 
 // `initial` resolved: a bare name or nothing goes into the remembered folder.

@@ -19,6 +19,8 @@ QString folderKey(FileKind kind) {
             return QStringLiteral("folders/meterData");
         case FileKind::Output:
             return QStringLiteral("folders/outputs");
+        case FileKind::SurveyFile:
+            return QStringLiteral("folders/surveyFiles");
         case FileKind::Any:
             break;
     }

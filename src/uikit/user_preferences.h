@@ -16,6 +16,7 @@ enum class FileKind {
     LocationTable,  // location tables (read wizard, location table editor)
     MeterData,      // the meter's data folders
     Output,         // workbooks, PDF files, CSV files, charts
+    SurveyFile,     // .mireva files carried between computers (a memory stick, a shared folder)
 };
 
 class UserPreferences {

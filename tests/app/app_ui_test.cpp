@@ -67,8 +67,15 @@ TEST(MainWindow, TitleSizeAndMenuAsTheProgramStarts) {
     for (QAction* m : menus) titles << m->text();
     EXPECT_EQ(titles, QStringList({"ファイル(&F)", "編集(&E)", "使用チャンネル/放送局名", "印刷データの設定",
                                    "測定場所管理表の作成", "基準値の設定", "ヘルプ(&H)"}));
-    EXPECT_EQ(entryTexts(menus[0]->menu()), QStringList({"印刷(&P)...", "印刷プレビュー(&V)", "プリンターの設定...",
-                                                         "-", "アプリケーションの終了(&X)"}));
+    QStringList fileEntries{"印刷(&P)...", "印刷プレビュー(&V)", "プリンターの設定...", "-",
+                            "アプリケーションの終了(&X)"};
+#ifdef MIREVA_HAVE_SURVEYS
+    // The survey library's entries first; the comparison needs a worksheet shown.
+    fileEntries = QStringList{"測定記録を開く(&O)...", "測定記録と比較(&C)...", "-"} + fileEntries;
+    EXPECT_TRUE(window.openSurveyAction()->isEnabled());
+    EXPECT_FALSE(window.compareAction()->isEnabled());
+#endif
+    EXPECT_EQ(entryTexts(menus[0]->menu()), fileEntries);
     EXPECT_EQ(entryTexts(menus[1]->menu()), QStringList({"元に戻す(&U)", "やり直し(&R)"}));
     EXPECT_FALSE(window.undoAction()->isEnabled());
     EXPECT_FALSE(window.redoAction()->isEnabled());

@@ -141,6 +141,57 @@ TEST(LevelChartModel, AxisHoldsEveryBarAndLine) {
     EXPECT_TRUE(chartOf(0, {{0, cp("－")}}).empty());
 }
 
+// The earlier survey's levels join the bars of the channels shown: a number, a bound,
+// a text without a number; a channel without a level then or one not shown now gets
+// none, and the axis grows to hold the earlier levels.
+TEST(LevelChartModel, EarlierLevelsJoinTheBarsShown) {
+    LevelChartModel m = chartOf(0, {{0, "62.0"}, {1, "58.5"}, {2, "70.0"}, {3, "<20"}, {4, "55"}});
+    EXPECT_FALSE(m.showsEarlier());
+    const std::string dash = cp("－");
+    const std::vector<ChannelLevel> earlier = {{0, " 64.5 "}, {1, ">110"}, {2, dash}, {3, "---"}, {5, "61.0"}};
+    addEarlierLevels(m, earlier, cp("前回 2025/04/10"));
+    EXPECT_TRUE(m.showsEarlier());
+    EXPECT_EQ(m.earlierLabel, cp("前回 2025/04/10"));
+    struct Expected {
+        int channel;
+        bool held;
+        std::string text;
+        double value;
+        bool hasNumber;
+        LevelBound bound;
+    } expected[] = {
+        {0, true, "64.5", 64.5, true, LevelBound::None},
+        {1, true, ">110", 110, true, LevelBound::Over},
+        {2, false, "", 0, false, LevelBound::None},  // "－": no level then
+        {3, true, "---", 0, false, LevelBound::None},
+        {4, false, "", 0, false, LevelBound::None},  // not in the earlier line
+    };
+    ASSERT_EQ(m.bars.size(), std::size(expected));  // channel 5 has no bar now and gets none
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const Expected& e = expected[i];
+        const LevelBar& bar = m.bars[i];
+        SCOPED_TRACE(e.channel);
+        EXPECT_EQ(bar.channel, e.channel);
+        ASSERT_EQ(bar.earlier.has_value(), e.held);
+        if (!e.held) continue;
+        EXPECT_EQ(bar.earlier->valueText, e.text);
+        EXPECT_DOUBLE_EQ(bar.earlier->value, e.value);
+        EXPECT_EQ(bar.earlier->hasNumber, e.hasNumber);
+        EXPECT_EQ(bar.earlier->bound, e.bound);
+    }
+    // The current bars keep their own levels and colours.
+    EXPECT_EQ(m.bars[0].valueText, "62.0");
+    EXPECT_FALSE(m.bars[0].belowStandard);
+    EXPECT_TRUE(m.bars[1].belowStandard);
+    EXPECT_GT(m.axisMax, 110);  // grown from the current bars' 70
+
+    // Levels of another place replace them.
+    addEarlierLevels(m, {{4, "50"}}, cp("前回"));
+    EXPECT_FALSE(m.bars[0].earlier);
+    ASSERT_TRUE(m.bars[4].earlier);
+    EXPECT_EQ(m.bars[4].earlier->valueText, "50");
+}
+
 TEST(LevelChartModel, BandLevelsOfAWorksheetLine) {
     WorksheetDocument ws;
     ws.parse(test::makeWorksheet(1, [](int, int c) { return c == 0 ? std::string("61.0") : std::string(); }));

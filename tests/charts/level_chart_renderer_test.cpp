@@ -137,6 +137,51 @@ int greenTextPixels(const QImage& image, const QRectF& box) {
     return n;
 }
 
+// With an earlier survey's levels each slot holds a pair of bars of one width: the
+// earlier one outlined on the left, the current one filled on the right; a channel
+// without a level then keeps its bar alone, and the level text stays clear of both.
+TEST(LevelChartRenderer, EarlierLevelsStandOutlinedBesideTheCurrentBars) {
+    LevelChartModel model = threeBars();  // 40, 60, 80 under the standard value 60
+    const std::string dash = cp("－");
+    addEarlierLevels(model, {{0, "50"}, {1, "70"}, {2, dash}}, cp("前回 2025/04/10"));
+    const QImage image = levelChartImage(model);
+    const LevelChartLayout layout = levelChartLayout(QRectF(QPointF(0, 0), QSizeF(image.size())), model);
+    ASSERT_EQ(layout.earlier.size(), 3u);
+    const QColor outline = toQColor(kEarlierBarColour);
+    const struct {
+        double then, now;
+        QColor nowColour;
+    } pairs[] = {{50, 40, toQColor(kBelowStandardBarColour)}, {70, 60, toQColor(kBelowStandardBarColour)}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QRectF& then = layout.earlier[static_cast<size_t>(i)];
+        const QRectF& now = layout.bars[static_cast<size_t>(i)];
+        EXPECT_GE(then.left(), layout.slotLeft(i));
+        EXPECT_LE(then.right(), now.left());
+        EXPECT_LE(now.right(), layout.slotLeft(i + 1));
+        EXPECT_DOUBLE_EQ(then.width(), now.width());
+        EXPECT_NEAR(then.top(), layout.yOf(pairs[i].then), 1);
+        EXPECT_NEAR(now.top(), layout.yOf(pairs[i].now), 1);
+        // Outlined: its edge at its level, white inside; the current bar filled.
+        const int x = static_cast<int>(then.center().x());
+        const std::vector<int> edge = rowsOf(image, x, outline);
+        ASSERT_FALSE(edge.empty());
+        EXPECT_NEAR(edge.front(), then.top(), 1);
+        EXPECT_EQ(image.pixelColor(x, static_cast<int>(then.center().y())), QColor(Qt::white));
+        EXPECT_EQ(image.pixelColor(static_cast<int>(now.center().x()), static_cast<int>(now.center().y())),
+                  pairs[i].nowColour);
+        EXPECT_FALSE(layout.values[static_cast<size_t>(i)].intersects(then));
+        EXPECT_FALSE(layout.values[static_cast<size_t>(i)].intersects(now));
+    }
+    EXPECT_TRUE(layout.earlier[2].isEmpty());
+    EXPECT_TRUE(rowsOf(image, static_cast<int>(layout.slotLeft(2) + layout.slot * 0.3), outline).empty());
+
+    // Without earlier levels the bars stand alone in the middle of their slots.
+    const LevelChartLayout single = levelChartLayout(QRectF(QPointF(0, 0), QSizeF(image.size())), threeBars());
+    EXPECT_TRUE(single.earlier.empty());
+    EXPECT_NEAR(single.bars[0].center().x(), single.slotLeft(0) + single.slot / 2, 0.5);
+}
+
 // With several standard lines each value stands in its own row above the level texts:
 // never over a bar or a level text, whatever the levels next to the line.
 TEST(LevelChartRenderer, StandardValuesOfSeveralLinesCoverNoBarAndNoLevelText) {

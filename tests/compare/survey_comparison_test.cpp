@@ -6,45 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "compare/comparison_fixture.h"
 #include "support/test_support.h"
-#include "support/worksheet_fixture.h"
 
 namespace mireva {
 namespace {
 using test::cp;
 
-// A place of a test worksheet: its name and the level texts (UTF-8) of the channels
-// that hold anything but "－".
-struct Place {
-    std::string name;
-    std::map<int, std::string> levels;
-};
-
-std::string worksheetOf(const std::vector<Place>& places) {
-    static const char* const items[kRowsPerPlace] = {"周波数", "局発", "レベル", "BER A", "BER", "BER C", "MER", "C/N"};
-    std::string out = test::worksheetHeaders();
-    for (const Place& place : places) {
-        for (int row = 0; row < kRowsPerPlace; ++row) {
-            std::string line =
-                "2024/05/01,10:00:00," + cp(place.name) + ":" + cp(items[row]) + ",UHF ," + cp("地ﾃﾞｼﾞ:0.0 BS/CS:0.0");
-            for (int c = 0; c < kChannelCount; ++c) {
-                const auto level = place.levels.find(c);
-                line += ",";
-                line += row == static_cast<int>(BlockRow::Level) && level != place.levels.end() ? cp(level->second)
-                                                                                                : cp("－");
-            }
-            out += line + "\r\n";
-        }
-    }
-    return out;
-}
-
-StandardValues standards(std::map<int, std::string> values = {}) {
-    StandardValues s;
-    s.fill("0.0");
-    for (const auto& [key, text] : values) s[static_cast<size_t>(key)] = text;
-    return s;
-}
+using test::Place;
+using test::standards;
+using test::worksheetOf;
 
 SurveyComparison compare(const std::vector<Place>& before, const std::vector<Place>& after,
                          const StandardValues& values = standards(), double threshold = 3.0) {

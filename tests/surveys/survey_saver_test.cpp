@@ -60,11 +60,17 @@ TEST_F(SurveySaverTest, WhatIsStillWaitingIsSavedWhenTheSaverEnds) {
 }
 
 // A save that fails is told (on the saver's thread and by flush()) and leaves the
-// survey's earlier state; later updates are saved again.
+// survey's earlier state; later updates are saved again, and each save that succeeds
+// is told as such.
 TEST_F(SurveySaverTest, FailedSavesAreToldAndKeepTheEarlierState) {
     SurveySaver saver(locations.surveyLibrary());
-    std::atomic<int> told{0};
+    std::atomic<int> told{0}, saved{0};
+    std::atomic<SurveyId> savedId{0};
     saver.onFailure([&](const SurveySaver::Failure&) { ++told; });
+    saver.onSaved([&](SurveyId s) {
+        ++saved;
+        savedId = s;
+    });
     const std::string before = library.load(id)->worksheet;
 
     SurveySaver::Update gone = update(test::variantWorksheet(1, 1), 0);
@@ -80,12 +86,16 @@ TEST_F(SurveySaverTest, FailedSavesAreToldAndKeepTheEarlierState) {
     EXPECT_EQ(u8(failures[1].message),
               "測定記録を保存できません\n" + (dir / "missing.csv").string() + "\nNo such file or directory");
     EXPECT_EQ(told, 2);
+    EXPECT_EQ(saved, 0);
     EXPECT_EQ(library.load(id)->worksheet, before);
     EXPECT_TRUE(saver.flush().empty());
 
     saver.keepCurrent(update(test::variantWorksheet(3, 44), 0));
     EXPECT_TRUE(saver.flush().empty());
     EXPECT_EQ(library.load(id)->worksheet, test::variantWorksheet(3, 44));
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(savedId, id);
 }
 
 TEST_F(SurveySaverTest, ALibraryThatCannotBeOpenedIsToldForEachUpdate) {

@@ -108,20 +108,40 @@ LevelChartLayout layoutOf(const QRectF& area, const LevelChartModel& m, double u
     l.axisMax = m.axisMax > m.axisMin ? m.axisMax : m.axisMin + 1;
     l.base = std::round(l.yOf(std::clamp(0.0, l.axisMin, l.axisMax)));
 
-    const double barWidth = std::max(1.0, std::min(l.slot * 0.7, kMaxBarWidth * unit));
+    // With an earlier survey's levels each slot holds a pair: then on the left, now on
+    // the right, each narrower than a single bar.
+    const bool pairs = m.showsEarlier();
+    const double barWidth = pairs ? std::max(1.0, std::min(l.slot * 0.38, kMaxBarWidth * unit * 0.6))
+                                  : std::max(1.0, std::min(l.slot * 0.7, kMaxBarWidth * unit));
+    const double pairGap = pairs ? std::min(2 * unit, l.slot * 0.05) : 0;
+    const auto barTop = [&](bool hasNumber, double value, LevelBound bound) {
+        if (!hasNumber) return l.base;
+        double top = std::round(l.yOf(std::clamp(value, l.axisMin, l.axisMax)));
+        // A bound's triangle points up from the top of an "over" bar.
+        if (bound == LevelBound::Over) top -= std::min(barWidth, 10 * unit) * 0.8;
+        return top;
+    };
     const QFontMetricsF vm(t.value);
     for (size_t i = 0; i < m.bars.size(); ++i) {
         const LevelBar& bar = m.bars[i];
         const double centre = l.slotLeft(static_cast<int>(i)) + l.slot / 2;
-        double top = l.base;
-        if (bar.hasNumber) {
-            top = std::round(l.yOf(std::clamp(bar.value, l.axisMin, l.axisMax)));
-            // A bound's triangle points up from the top of an "over" bar.
-            if (bar.bound == LevelBound::Over) top -= std::min(barWidth, 10 * unit) * 0.8;
+        const double now = pairs ? centre + pairGap / 2 + barWidth / 2 : centre;
+        double top = barTop(bar.hasNumber, bar.value, bar.bound);
+        l.bars.emplace_back(QPointF(now - barWidth / 2, std::min(top, l.base)),
+                            QPointF(now + barWidth / 2, std::max(top, l.base)));
+        if (pairs) {
+            const double then = centre - pairGap / 2 - barWidth / 2;
+            if (bar.earlier) {
+                const double earlierTop = barTop(bar.earlier->hasNumber, bar.earlier->value, bar.earlier->bound);
+                l.earlier.emplace_back(QPointF(then - barWidth / 2, std::min(earlierTop, l.base)),
+                                       QPointF(then + barWidth / 2, std::max(earlierTop, l.base)));
+                top = std::min(top, earlierTop);
+            } else {
+                l.earlier.emplace_back();
+            }
         }
-        l.bars.emplace_back(QPointF(centre - barWidth / 2, std::min(top, l.base)),
-                            QPointF(centre + barWidth / 2, std::max(top, l.base)));
-        // The level text stands on the bar, reading across or, when too wide, upwards.
+        // The level text stands on the bar (on the taller of a pair), reading across
+        // or, when too wide, upwards.
         const double foot = std::min(top, l.base) - 3 * unit;
         const double w = vm.horizontalAdvance(t.value_[i]);
         l.values.push_back(t.valuesTurned ? QRectF(centre - vm.height() / 2, foot - w, vm.height(), w)
@@ -221,32 +241,49 @@ void drawLevelAxis(QPainter& p, const QRectF& area, const LevelChartModel& m, co
 }
 
 // One bar: filled for a level, paler with its edge and a triangle pointing where the
-// level lies for a bound ("<", ">").
-void drawBar(QPainter& p, const LevelBar& bar, const LevelChartLayout& l, size_t i, double unit) {
-    if (!bar.hasNumber) return;
-    const double centre = l.slotLeft(static_cast<int>(i)) + l.slot / 2;
-    const QColor colour = toQColor(bar.colour);
-    const double barWidth = l.bars[i].width();
-    const double top = std::round(l.yOf(std::clamp(bar.value, l.axisMin, l.axisMax)));
+// level lies for a bound ("<", ">"). An earlier survey's bar is only outlined, its
+// bound's triangle in the outline's colour.
+void drawBar(QPainter& p, double value, bool hasNumber, LevelBound bound, const QColor& colour, double centre,
+             double barWidth, bool outlined, const LevelChartLayout& l, double unit) {
+    if (!hasNumber) return;
+    const double top = std::round(l.yOf(std::clamp(value, l.axisMin, l.axisMax)));
     const QRectF rect(QPointF(centre - barWidth / 2, std::min(top, l.base)),
                       QPointF(centre + barWidth / 2, std::max(top, l.base)));
-    if (bar.bound == LevelBound::None) {
+    const double pen = std::max(1.0, std::round(unit));
+    if (outlined) {
+        // Inside the bar's rectangle, so that its width is the current bar's.
+        p.fillRect(rect, Qt::white);
+        p.setPen(QPen(colour, pen, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2));
+    } else if (bound == LevelBound::None) {
         p.fillRect(rect, colour);
         return;
+    } else {
+        p.fillRect(rect, lighter(colour));
+        p.setPen(QPen(colour, pen));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect);
     }
-    p.fillRect(rect, lighter(colour));
-    p.setPen(QPen(colour, std::max(1.0, unit)));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(rect);
+    if (bound == LevelBound::None) return;
     const double h = std::min(barWidth, 10 * unit) * 0.8;
-    const double dir = bar.bound == LevelBound::Over ? -1 : 1;
+    const double dir = bound == LevelBound::Over ? -1 : 1;
     const double tipY = top + dir * h;
     QPolygonF mark({QPointF(centre - h / 2, top), QPointF(centre + h / 2, top), QPointF(centre, tipY)});
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
-    p.setBrush(colour.darker(130));
+    p.setBrush(outlined ? colour : colour.darker(130));
     p.drawPolygon(mark);
     p.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void drawBars(QPainter& p, const LevelBar& bar, const LevelChartLayout& l, size_t i, double unit) {
+    const QRectF& now = l.bars[i];
+    drawBar(p, bar.value, bar.hasNumber, bar.bound, toQColor(bar.colour), now.center().x(), now.width(), false, l,
+            unit);
+    if (bar.earlier && i < l.earlier.size() && !l.earlier[i].isEmpty())
+        drawBar(p, bar.earlier->value, bar.earlier->hasNumber, bar.earlier->bound, toQColor(kEarlierBarColour),
+                l.earlier[i].center().x(), l.earlier[i].width(), true, l, unit);
 }
 
 // Channel and broadcaster name under the plot, turned when they do not fit across.
@@ -334,6 +371,18 @@ void drawLegend(QPainter& p, const QRectF& titleRect, const LevelChartModel& m, 
         x -= gap + swatch;
         p.fillRect(QRectF(x, mid - lineWidth / 2, swatch, lineWidth), toQColor(kStandardLineColour));
     }
+    if (m.showsEarlier()) {
+        // The outlined bars: the earlier survey's levels.
+        const QString earlier = fromSj(SjView{m.earlierLabel});
+        x -= 3 * gap + lg.horizontalAdvance(earlier);
+        p.setPen(Qt::black);
+        p.drawText(QPointF(x, mid + (lg.ascent() - lg.descent()) / 2), earlier);
+        const double box = lg.height() * 0.8, pen = std::max(1.0, std::round(unit));
+        x -= gap + box;
+        p.setPen(QPen(toQColor(kEarlierBarColour), pen, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(x, mid - box / 2, box, box).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2));
+    }
 }
 
 // Axis lines last, over the bars' feet.
@@ -361,7 +410,7 @@ void paintLevelChart(QPainter& p, const QRectF& area, const LevelChartModel& m, 
     }
     drawLevelAxis(p, area, m, l, t, unit);
     for (size_t i = 0; i < m.bars.size(); ++i) {
-        drawBar(p, m.bars[i], l, i, unit);
+        drawBars(p, m.bars[i], l, i, unit);
         drawChannelLabel(p, l, t, i, unit);
     }
     drawStandardLines(p, m, l, unit);

@@ -20,6 +20,9 @@ namespace mireva::ui {
 
 inline QColor toQColor(ChartColour c) { return QColor(c.r, c.g, c.b); }
 
+// The outline of the bars of an earlier survey's levels.
+inline constexpr ChartColour kEarlierBarColour{64, 64, 64};
+
 // The face of the chart's texts: the report's.
 QFont levelChartFont();
 
@@ -33,6 +36,10 @@ struct LevelChartLayout {
     // Per bar, in the model's order: the bar itself (its bound's triangle included; no
     // height for a text without a number) and the box of its level text above it.
     std::vector<QRectF> bars, values;
+    // While the chart shows an earlier survey's levels, per bar the outlined bar of the
+    // earlier level on the left of the current one, both within the bar's slot; an
+    // empty rectangle where the channel held no level then. Empty otherwise.
+    std::vector<QRectF> earlier;
 
     // With several standard lines, the value of each stands in a row of its own between
     // the title and the level texts, over the first bar of its line, in the line's

@@ -103,7 +103,25 @@ LevelChartModel LevelChartFeed::chartOf(int place) const {
     // The field holds "name:レベル"; the chart names the place alone.
     std::string_view name = placeText;
     if (const size_t colon = name.rfind(':'); colon != std::string_view::npos) name = name.substr(0, colon);
-    return buildLevelChart(place + 1, name, tab, levels, standards_, names_);
+    LevelChartModel chart = buildLevelChart(place + 1, name, tab, levels, standards_, names_);
+    if (earlierLines_) {
+        const std::string_view earlier = earlierLines_(place);
+        if (!earlier.empty()) addEarlierLevels(chart, bandLevelsOfLine(earlier, tab), earlierLabel_);
+    }
+    return chart;
+}
+
+void LevelChartFeed::showEarlier(std::string label, EarlierLines lines) {
+    earlierLabel_ = std::move(label);
+    earlierLines_ = std::move(lines);
+    refresh();
+}
+
+void LevelChartFeed::stopShowingEarlier() {
+    if (!earlierLines_) return;
+    earlierLabel_.clear();
+    earlierLines_ = {};
+    refresh();
 }
 
 void LevelChartFeed::refreshLater() {

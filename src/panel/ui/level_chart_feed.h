@@ -7,6 +7,10 @@
 
 #include <QObject>
 
+#include <functional>
+#include <string>
+#include <string_view>
+
 #include "charts/level_chart_model.h"
 #include "standards/standard_values.h"
 
@@ -26,8 +30,17 @@ public:
     // Position (from 0) of the place the chart shows.
     int place() const { return place_; }
 
-    // The chart of place `place` on the current band tab as the grid holds it now.
+    // The chart of place `place` on the current band tab as the grid holds it now, with
+    // the earlier survey's levels of that place while they are shown.
     LevelChartModel chartOf(int place) const;
+
+    // The earlier level line of the place at a position of the worksheet shown (empty
+    // when the earlier survey has no such place); it stays valid until asked again.
+    using EarlierLines = std::function<std::string_view(int place)>;
+    // While a comparison is open: the earlier survey's levels as outlined bars beside
+    // the current ones, named `label` (code page 932) in the legend.
+    void showEarlier(std::string label, EarlierLines lines);
+    void stopShowingEarlier();
 
 private:
     void gridFilled();
@@ -44,6 +57,8 @@ private:
     StandardValues standards_;
     BroadcasterNameList names_;
     bool placeWindow_ = false;  // the window is to be put beside the panel's when next shown
+    std::string earlierLabel_;
+    EarlierLines earlierLines_;
 };
 
 }  // namespace mireva::ui

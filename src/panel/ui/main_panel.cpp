@@ -109,6 +109,7 @@ MainPanel::MainPanel(AppSession& session, QWidget* parent, SettingsCache* settin
     connect(reset_, &QPushButton::clicked, this, &MainPanel::askReset);
 
     undo_ = new WorksheetUndo(this);
+    connect(undo_, &WorksheetUndo::worksheetChanged, this, &MainPanel::worksheetEdited);
     // The worksheet operations answer the page requests.
     new PanelOperations(this);
     levelChart_ = new LevelChartFeed(this);
@@ -191,14 +192,8 @@ ReadingOutcome MainPanel::readingRun() {
     for (const Sj& m : messages) showRunMessage(m, record);
     if (result != 0) return ReadingOutcome::Failed;
 
-    // A new worksheet: a new history, and column widths of its own.
-    undo_->clear();
-    grid_->forgetUserWidths();
-    model_->clearRows();
-    judgement_.belowStandardFlag = false;
-    judgement_.belowStandardRows.clear();
     session_.summary.takeRun(record.summary);
-    refreshGrid();
+    startNewWorksheet();
     std::string error;
     if (!copyFileReplacing(session_.locations.worksheet(), session_.locations.worksheetReset(), &error)) {
         MessageBoxes::error(
@@ -206,6 +201,17 @@ ReadingOutcome MainPanel::readingRun() {
     }
     return ReadingOutcome::Read;
 }
+
+void MainPanel::startNewWorksheet() {
+    undo_->clear();
+    grid_->forgetUserWidths();
+    model_->clearRows();
+    judgement_.belowStandardFlag = false;
+    judgement_.belowStandardRows.clear();
+    refreshGrid();
+}
+
+void MainPanel::showWorksheet() { startNewWorksheet(); }
 
 QString MainPanel::nothingReadText(int missingFiles) {
     QString text = QStringLiteral("読み込める測定データがありませんでした。\n作業中の測定データは変更していません。");

@@ -56,6 +56,10 @@ public:
     // The worksheet and the channel flags back as the last reading run left them: one
     // more step to undo.
     ReadingOutcome resetToAsRead();
+    // A worksheet put in place by other means than a reading run (a survey opened from
+    // the library), shown as after a reading run: its judgement, column widths of its
+    // own and a fresh undo history. The used-channel sets are the caller's to set.
+    void showWorksheet();
     // The paths of the last reading run.
     QString locationTablePath() const { return locationTablePath_; }
     QString dataFolderPath() const { return dataFolderPath_; }
@@ -131,6 +135,9 @@ signals:
     void previewReport();
     void resetWorksheet();  // sent only after the user confirmed
     void exportExcel();
+    // The worksheet file was rewritten by an edit of the panel (offsets, row
+    // operations, rounding, reset) or by undo or redo.
+    void worksheetEdited();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -140,6 +147,8 @@ private:
     // The panel size for `rows` grid rows and `channelColumns` 50-pixel channel columns.
     QSize usableSize(int rows, int channelColumns) const;
     ReadingOutcome readingRun();
+    // A new worksheet in the grid: a new history, column widths of its own, the judgement.
+    void startNewWorksheet();
     void applyBelowStandardRows();
     void showRunMessage(const Sj& message, const RunRecord& record);
     void openErrorLog() const;

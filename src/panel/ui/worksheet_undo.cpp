@@ -58,6 +58,7 @@ void WorksheetUndo::commit(EditKind kind, PanelView before) {
     if (!kept) {
         MessageBoxes::error(panel_, QStringLiteral("この操作は元に戻せません。\n") + QString::fromStdString(error));
     }
+    emit worksheetChanged();
 }
 
 void WorksheetUndo::clear() {
@@ -84,7 +85,11 @@ void WorksheetUndo::takeStep(HistoryMove (WorksheetHistory::*step)(const Workshe
         if (move.done) show(move);
     }
     updateActions();
-    if (!move.done) MessageBoxes::error(panel_, failure + QString::fromStdString(move.error));
+    if (!move.done) {
+        MessageBoxes::error(panel_, failure + QString::fromStdString(move.error));
+        return;
+    }
+    emit worksheetChanged();
 }
 
 void WorksheetUndo::show(const HistoryMove& move) {

@@ -34,6 +34,8 @@ public:
 
 signals:
     void historyChanged();
+    // The worksheet file was rewritten by an edit, an undo or a redo.
+    void worksheetChanged();
 
 private:
     friend class UndoStep;

@@ -69,10 +69,14 @@ ReportPageRenderer loadReport(WorksheetLines worksheet, const AggregationSummary
     return ReportPageRenderer(std::move(worksheet), current, settings.printData2);
 }
 
-bool paintReportPages(QPainter& painter, QPagedPaintDevice& device, const ReportPageRenderer& report, int from, int to,
+CanvasPages canvasPagesOf(const ReportPageRenderer& report) {
+    return {report.pageCount(), [&report](ReportCanvas& canvas, int page) { report.render(canvas, page); }};
+}
+
+bool paintCanvasPages(QPainter& painter, QPagedPaintDevice& device, const CanvasPages& pages, int from, int to,
                       const ProgressCallback& progress) {
     from = std::max(from, 1);
-    to = std::min(to, report.pageCount());
+    to = std::min(to, pages.count);
     const double dpi = device.logicalDpiY();
     const int total = std::max(0, to - from + 1);
     for (int p = from; p <= to; ++p) {
@@ -81,16 +85,21 @@ bool paintReportPages(QPainter& painter, QPagedPaintDevice& device, const Report
         // The printable area can differ per sheet only through the layout; take it anew.
         const QRect area = device.pageLayout().paintRectPixels(static_cast<int>(dpi));
         PainterReportCanvas canvas(painter, QRectF(0, 0, area.width(), area.height()), dpi);
-        report.render(canvas, p);
+        pages.render(canvas, p);
     }
     return reportProgress(progress, total, total);
 }
 
-bool writeReportPdf(const ReportPageRenderer& report, const std::filesystem::path& path, std::string* error,
+bool paintReportPages(QPainter& painter, QPagedPaintDevice& device, const ReportPageRenderer& report, int from, int to,
+                      const ProgressCallback& progress) {
+    return paintCanvasPages(painter, device, canvasPagesOf(report), from, to, progress);
+}
+
+bool writeCanvasPdf(const CanvasPages& pages, const std::filesystem::path& path, std::string* error,
                     const ProgressCallback& progress, bool* cancelled) {
     if (cancelled) *cancelled = false;
     // The document is built in memory and then replaces the file in one step, so an
-    // earlier report of the same name is never left half overwritten.
+    // earlier file of the same name is never left half overwritten.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
@@ -104,7 +113,7 @@ bool writeReportPdf(const ReportPageRenderer& report, const std::filesystem::pat
         if (error) *error = "cannot write " + path.string();
         return false;
     }
-    if (!paintReportPages(painter, writer, report, 1, report.pageCount(), progress)) {
+    if (!paintCanvasPages(painter, writer, pages, 1, pages.count, progress)) {
         painter.end();
         if (cancelled) *cancelled = true;
         return false;  // nothing was written: the document lives in memory until here
@@ -116,6 +125,11 @@ bool writeReportPdf(const ReportPageRenderer& report, const std::filesystem::pat
     buffer.close();
     const QByteArray& bytes = buffer.data();
     return replaceFileContent(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error);
+}
+
+bool writeReportPdf(const ReportPageRenderer& report, const std::filesystem::path& path, std::string* error,
+                    const ProgressCallback& progress, bool* cancelled) {
+    return writeCanvasPdf(canvasPagesOf(report), path, error, progress, cancelled);
 }
 
 ReportPrinting::ReportPrinting(QWidget* parent)
@@ -157,31 +171,53 @@ void ReportPrinting::print(const ReportSource& source, const QString& documentTi
 }
 
 bool ReportPrinting::printWithDialog(const ReportPageRenderer& report, QWidget* dialogParent) {
-    const int pages = report.pageCount();
+    const PrintData2& data = report.data();
+    return printWithDialog(
+        canvasPagesOf(report),
+        FileDialogs::outputName(fromSj(SjView{data.properName}), fromSj(SjView{data.report}),
+                                QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), QStringLiteral("pdf")),
+        dialogParent);
+}
+
+bool ReportPrinting::printPages(const CanvasPages& pages, const QString& documentTitle, const QString& pdfName,
+                                QWidget* dialogParent) {
+    if (pages.count == 0) {
+        MessageBoxes::warn(dialogParent, nothingToPrintText());
+        return false;
+    }
+    printer_->setDocName(documentTitle);
+    printer_->setPrintRange(QPrinter::AllPages);
+    // A PDF file chosen for the report stays the report's: this job proposes its own.
+    const QString reportFile = printer_->outputFileName();
+    printer_->setOutputFileName({});
+    const bool printed = printWithDialog(pages, pdfName, dialogParent);
+    printer_->setOutputFileName(reportFile);
+    printer_->setPrintRange(QPrinter::AllPages);
+    return printed;
+}
+
+bool ReportPrinting::printWithDialog(const CanvasPages& pages, const QString& pdfName, QWidget* dialogParent) {
     // Without a printer the dialog can only write a PDF file: it proposes one named after
     // the property and the day, in the folder of the last output.
     if (printer_->outputFileName().isEmpty() && QPrinterInfo::availablePrinters().isEmpty()) {
-        const PrintData2& data = report.data();
         QString folder = UserPreferences::folderFor(FileKind::Output);
         if (folder.isEmpty()) folder = QDir::homePath();
-        printer_->setOutputFileName(QDir(folder).filePath(
-            FileDialogs::outputName(fromSj(SjView{data.properName}), fromSj(SjView{data.report}),
-                                    QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), QStringLiteral("pdf"))));
+        printer_->setOutputFileName(QDir(folder).filePath(pdfName));
     }
     QPrintDialog dialog(printer_.get(), dialogParent);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    dialog.setMinMax(1, pages);
-    dialog.setFromTo(1, pages);
+    dialog.setMinMax(1, pages.count);
+    dialog.setFromTo(1, pages.count);
     const bool accepted = hooks_.print ? hooks_.print(dialog) : dialog.exec() == QDialog::Accepted;
     if (!accepted) return false;
-    printPages(report, dialogParent);
+    printChosen(pages, dialogParent);
     return true;
 }
 
-void ReportPrinting::printPages(const ReportPageRenderer& report, QWidget* owner) {
-    const auto [from, to] = chosenPages(*printer_, report.pageCount());
+void ReportPrinting::printChosen(const CanvasPages& pages, QWidget* owner) {
+    const auto [from, to] = chosenPages(*printer_, pages.count);
     // A PDF file goes through the one-step replacement: the printer writes into the
     // open scratch file beside it, which replaces the file when every page is done, so
     // a cancelled or failed output leaves an earlier file as it was.
@@ -214,7 +250,7 @@ void ReportPrinting::printPages(const ReportPageRenderer& report, QWidget* owner
     bool painted = false;
     {
         WorkProgressDialog progress(owner, printProgressTitle(), WorkProgressDialog::Unit::Pages);
-        painted = paintReportPages(painter, *printer_, report, from, to, progress.callback());
+        painted = paintCanvasPages(painter, *printer_, pages, from, to, progress.callback());
     }
     if (!painted) printer_->abort();  // the job goes nowhere: no sheet, no file
     const bool ended = painter.end();

@@ -39,6 +39,24 @@ ReportPageRenderer loadReport(const ReportSource& source);
 ReportPageRenderer loadReport(WorksheetLines worksheet, const AggregationSummary& current,
                               const std::filesystem::path& settingsFile);
 
+// Pages that draw themselves on a ReportCanvas (A4 portrait, 0.01 mm, y upward): the
+// report's, or another document printed through the same seams (the comparison of two
+// surveys).
+struct CanvasPages {
+    int count = 0;
+    std::function<void(ReportCanvas& canvas, int pageNumber)> render;  // 1 … count
+};
+CanvasPages canvasPagesOf(const ReportPageRenderer& report);
+
+// Draws pages `from` … `to` (1-based, inclusive) onto a device a painter is active
+// on, each page on its own sheet. `progress` hears the pages drawn of the pages asked
+// for, before each page; false when it asked to stop (the pages drawn so far stay).
+bool paintCanvasPages(QPainter& painter, QPagedPaintDevice& device, const CanvasPages& pages, int from, int to,
+                      const ProgressCallback& progress = {});
+// Writes every page into a PDF file as writeReportPdf() does.
+bool writeCanvasPdf(const CanvasPages& pages, const std::filesystem::path& path, std::string* error,
+                    const ProgressCallback& progress = {}, bool* cancelled = nullptr);
+
 // Draws pages `from` … `to` (1-based, inclusive) onto a device a painter is active
 // on, each page on its own sheet. `progress` hears the pages drawn of the pages asked
 // for, before each page; false when it asked to stop (the pages drawn so far stay).
@@ -90,6 +108,12 @@ public:
     void preview(const ReportSource& source, const QString& documentTitle);
     // The page and paper setup of the printer.
     void printerSetup();
+    // Other pages on the same printer: the print dialog with the page range 1 … page
+    // count over `dialogParent`, then the chosen pages with progress. The job is named
+    // `documentTitle`; without any printer the dialog proposes the PDF file `pdfName`
+    // in the folder of the last output. False when the dialog was not accepted.
+    bool printPages(const CanvasPages& pages, const QString& documentTitle, const QString& pdfName,
+                    QWidget* dialogParent);
 
     QPrinter& printer() { return *printer_; }
 
@@ -106,10 +130,11 @@ private:
     // Names the job and asks for every page; false after telling the user when the
     // report has no page.
     bool startJob(const ReportPageRenderer& report, const QString& documentTitle);
-    // The print dialog over `dialogParent`, then printPages(); false when it was not accepted.
+    // The print dialog over `dialogParent`, then printChosen(); false when it was not accepted.
     bool printWithDialog(const ReportPageRenderer& report, QWidget* dialogParent);
+    bool printWithDialog(const CanvasPages& pages, const QString& pdfName, QWidget* dialogParent);
     // The chosen pages onto the printer, with progress over `owner`; cancel aborts the job.
-    void printPages(const ReportPageRenderer& report, QWidget* owner);
+    void printChosen(const CanvasPages& pages, QWidget* owner);
 
     QWidget* parent_;
     std::unique_ptr<QPrinter> printer_;
