@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "core/file_io.h"
 #include "panel/line_delta.h"
@@ -149,8 +150,16 @@ bool WorksheetHistory::record(EditKind kind, const fs::path& worksheet, PanelVie
         clear();
         return false;
     }
+    // The two directions on the two cores: each reads both texts whole.
+    std::string back;
+    std::thread backward;
+    try {
+        backward = std::thread([&] { back = encodeLineDelta(edited, old); });
+    } catch (const std::system_error&) {
+        back = encodeLineDelta(edited, old);  // no thread to be had: one after the other
+    }
     const std::string forward = encodeLineDelta(old, edited);
-    const std::string back = encodeLineDelta(edited, old);
+    if (backward.joinable()) backward.join();
     old = std::string();
     edited = std::string();
     Step step{kind, std::move(before), std::move(after), {}, forward.size() + back.size(), forward.size()};
