@@ -305,7 +305,10 @@ void MainPanel::selectBandTab(int tab) {
     currentBandTab_ = tab;
     // An offset goes to what the user is looking at unless another group is picked.
     offsetPage_->groupList()->setCurrentIndex(offsetGroupOfBandTab(tab));
-    refreshGrid();
+    // The worksheet is read again only when it changed since the grid read it.
+    model_->showTab(session_.locations.worksheet(), currentBandTab_, settings_->settings().broadcasterNames);
+    grid_->applyColumnWidths();
+    judge();
 }
 
 int MainPanel::currentOperationTab() const { return operationTabs_->currentIndex(); }

@@ -34,6 +34,11 @@ public:
     // The buffers of the previous fill are reused, so refilling a large worksheet costs
     // no fresh memory.
     bool fill(const std::filesystem::path& worksheet, int tab, const BroadcasterNames& names);
+    // The same for a band tab change: when `worksheet` is still the file the last fill
+    // read (the same size and modification time: every writer replaces the file whole),
+    // the columns and rows are rebuilt from the bytes already read, without reading and
+    // indexing the file again; otherwise it is fill(). True when the bytes were reused.
+    bool showTab(const std::filesystem::path& worksheet, int tab, const BroadcasterNames& names);
     // The worksheet as the last fill read it.
     const WorksheetLines& worksheet() const { return worksheet_; }
     const std::string& content() const { return worksheet_.content(); }
@@ -94,8 +99,23 @@ private:
     };
 
     std::string_view cellView(int row, int column) const;
+    // The columns and rows of band tab `tab` from the worksheet as read.
+    void build(int tab, const BroadcasterNames& names);
+    // Where every kCheckpointStride-th field of each data line begins, so that a band
+    // tab's fields far along a line are reached without walking the fields before them.
+    void findCheckpoints();
+
+    static constexpr int kCheckpointStride = 32;
+    static constexpr std::uint32_t kNoCheckpoint = UINT32_MAX;
 
     WorksheetLines worksheet_;
+    // The file the last fill read and its size and modification time then; empty when
+    // it could not be read.
+    std::filesystem::path readPath_;
+    std::uintmax_t readSize_ = 0;
+    std::filesystem::file_time_type readTime_{};
+    std::vector<std::uint32_t> checkpoints_;  // content offsets, checkpointsPerLine_ per data line
+    size_t checkpointsPerLine_ = 0;
     int tab_ = 0;
     std::vector<Column> columns_;
     std::vector<int> wantedFields_;  // 0-based fields shown after "No", ascending
