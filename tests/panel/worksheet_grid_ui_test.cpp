@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "core/app_session.h"
 #include "panel/ui/main_panel.h"
@@ -402,6 +403,52 @@ TEST_F(GridTest, ABandTabChangeShowsWhatAFreshFillShowsAndRereadsAReplacedFile) 
     EXPECT_FALSE(model.showTab(file, 2, noNames));
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.columnCount(), 1);
+}
+
+// A band tab change shows the judgement of the worksheet as it is against the standard
+// values as they are, as a fresh judgement would: a highlight carried by a row operation
+// gives way to it, new standard values and a worksheet replaced behind the panel count.
+TEST_F(GridTest, ABandTabChangeShowsTheJudgementOfTheFileAsItIs) {
+    test::ScriptedDialogs dialogs;
+    MainPanel panel(session);
+    panel.show();
+    panel.refreshGrid();
+    ASSERT_EQ(panel.belowStandardRows(), std::vector<int>({8}));
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        int tab;
+        std::vector<int> rows;
+    } cases[] = {
+        {"a carried highlight", [&] { panel.setBelowStandardRows({2}); }, 2, {8}},
+        {"nothing changed", [] {}, 9, {8}},
+        {"new standard values",
+         [&] {
+             ReportSettings settings = ReportSettings::defaults();
+             settings.standardValues[kStdUhf] = "70.0";
+             ASSERT_TRUE(SettingsFile(session.settingsPath).writeStandardValues(settings));
+             panel.settings()->refresh();
+         },
+         0,
+         {2, 8, 14}},
+        {"a worksheet replaced",
+         [&] {
+             const auto file = session.locations.worksheet();
+             const auto written = std::filesystem::last_write_time(file);
+             test::writeFile(file, test::makeWorksheet(3, [](int place, int) {
+                                 return place == 2 ? std::string("75.5") : std::string("65.5");
+                             }));
+             std::filesystem::last_write_time(file, written + std::chrono::seconds(1));
+         },
+         1,
+         {2, 8}},
+    };
+    for (const auto& c : cases) {
+        c.before();
+        panel.bandTabs()->setCurrentIndex(c.tab);
+        EXPECT_EQ(panel.belowStandardRows(), c.rows) << c.name;
+        EXPECT_EQ(panel.gridModel()->isBelowStandard(c.rows.front()), true) << c.name;
+    }
 }
 
 // The meter's value texts and the longest place texts, measured with the grid's own

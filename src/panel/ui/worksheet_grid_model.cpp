@@ -2,6 +2,9 @@
 
 #include <QFont>
 
+#include <algorithm>
+#include <memory>
+
 #include "uikit/qt_text.h"
 #include "core/cp932.h"
 #include "core/text.h"
@@ -42,6 +45,7 @@ bool WorksheetGridModel::fill(const std::filesystem::path& worksheet, int tab, c
     readSize_ = std::filesystem::file_size(worksheet, sizeError);
     readTime_ = std::filesystem::last_write_time(worksheet, timeError);
     const bool opened = worksheet_.load(worksheet);
+    ++readSerial_;
     readPath_ = opened && !sizeError && !timeError ? worksheet : std::filesystem::path();
     // Offsets into the content are 32-bit; a worksheet beyond 4 GB is not a worksheet.
     if (worksheet_.content().size() >= UINT32_MAX) worksheet_.clear();
@@ -97,7 +101,7 @@ void WorksheetGridModel::build(int tab, const BroadcasterNames& names) {
     columns_.push_back({QStringLiteral("No"), 50, -1});
     wantedFields_.clear();
     rows_.clear();
-    cells_.clear();
+    perRow_ = 0;
     belowStandard_.clear();
 
     const ChannelCatalog& catalog = ChannelCatalog::instance();
@@ -122,56 +126,23 @@ void WorksheetGridModel::build(int tab, const BroadcasterNames& names) {
             wantedFields_.push_back(field);
         }
 
-        const size_t perRow = wantedFields_.size();
-        const char* base = worksheet_.content().data();
-        const int lines = static_cast<int>(worksheet_.dataLineCount());
-        int d = 0;
-        while (d < lines) {
-            const std::string_view line = worksheet_.dataLine(static_cast<size_t>(d));
-            const std::uint32_t* checkpoints = checkpoints_.data() + static_cast<size_t>(d) * checkpointsPerLine_;
-            const int kind = d % kRowsPerPlace;
-            const int place = d / kRowsPerPlace + 1;
-            ++d;
+        // The rows of the whole blocks (the lines of a trailing partial block are not a
+        // place, for the grid as for every operation and output); their cells are found
+        // when first asked for.
+        perRow_ = wantedFields_.size();
+        const size_t lines = worksheet_.dataLineCount() / kRowsPerPlace * kRowsPerPlace;
+        for (size_t d = 0; d < lines; ++d) {
+            const int kind = static_cast<int>(d % kRowsPerPlace);
             if (kind == static_cast<int>(BlockRow::BerA) || kind == static_cast<int>(BlockRow::BerC)) continue;
-            Row row;
-            row.firstCell = static_cast<std::uint32_t>(cells_.size());
-            row.lineKind = kind;
-            row.placeNumber = place;
-            rows_.push_back(row);
-            cells_.resize(cells_.size() + perRow);
-            Cell* out = cells_.data() + row.firstCell;
-
-            // Walk the fields the tab shows, going straight to the checkpoint before a
-            // field far along the line. A line shorter than the header leaves its missing
-            // cells empty.
-            FieldCursor fields(line);
-            int at = 0;  // the field the cursor gives next
-            std::string_view text;
-            for (size_t next = 0; next < perRow; ++next) {
-                const int wanted = wantedFields_[next];
-                if (wanted - at >= kCheckpointStride) {
-                    const std::uint32_t jump = checkpoints[wanted / kCheckpointStride];
-                    if (jump == kNoCheckpoint) break;
-                    const size_t from = jump - static_cast<size_t>(line.data() - base);
-                    fields = FieldCursor(line.substr(from));
-                    at = wanted / kCheckpointStride * kCheckpointStride;
-                }
-                if (!fields.skip(static_cast<size_t>(wanted - at)) || !fields.next(text)) break;
-                at = wanted + 1;
-                out[next].begin = static_cast<std::uint32_t>(text.data() - base);
-                out[next].size = static_cast<std::uint32_t>(text.size());
-            }
+            rows_.push_back({static_cast<std::uint32_t>(d), kind, static_cast<int>(d / kRowsPerPlace) + 1});
         }
-        // A worksheet's places are its whole blocks, for the grid as for every operation
-        // and output: the lines of a trailing partial block are not shown.
-        if (d % kRowsPerPlace != 0) {
-            const int partial = d / kRowsPerPlace + 1;
-            while (!rows_.empty() && rows_.back().placeNumber == partial) {
-                cells_.resize(rows_.back().firstCell);
-                rows_.pop_back();
-            }
+        const size_t cells = rows_.size() * perRow_;
+        if (cells > cellCapacity_) {
+            cells_ = std::make_unique_for_overwrite<Cell[]>(cells);
+            cellCapacity_ = cells;
         }
     }
+    rowFound_.assign(rows_.size(), 0);
     belowStandard_.assign(rows_.size(), 0);
 }
 
@@ -179,7 +150,7 @@ void WorksheetGridModel::clearRows() {
     if (rows_.empty()) return;
     beginRemoveRows({}, 0, static_cast<int>(rows_.size()) - 1);
     rows_.clear();
-    cells_.clear();
+    rowFound_.clear();
     belowStandard_.clear();
     endRemoveRows();
 }
@@ -192,11 +163,40 @@ int WorksheetGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
 
+void WorksheetGridModel::findRowCells(int row) const {
+    const Row& r = rows_[static_cast<size_t>(row)];
+    const std::string_view line = worksheet_.dataLine(r.line);
+    const std::uint32_t* checkpoints = checkpoints_.data() + static_cast<size_t>(r.line) * checkpointsPerLine_;
+    const char* base = worksheet_.content().data();
+    Cell* out = cells_.get() + static_cast<size_t>(row) * perRow_;
+    std::fill(out, out + perRow_, Cell{0, 0});
+
+    // Walk the fields the tab shows, going straight to the checkpoint before a field far
+    // along the line. A line shorter than the header leaves its missing cells empty.
+    FieldCursor fields(line);
+    int at = 0;  // the field the cursor gives next
+    std::string_view text;
+    for (size_t next = 0; next < perRow_; ++next) {
+        const int wanted = wantedFields_[next];
+        if (wanted - at >= kCheckpointStride) {
+            const std::uint32_t jump = checkpoints[wanted / kCheckpointStride];
+            if (jump == kNoCheckpoint) break;
+            fields = FieldCursor(line.substr(jump - static_cast<size_t>(line.data() - base)));
+            at = wanted / kCheckpointStride * kCheckpointStride;
+        }
+        if (!fields.skip(static_cast<size_t>(wanted - at)) || !fields.next(text)) break;
+        at = wanted + 1;
+        out[next] = {static_cast<std::uint32_t>(text.data() - base), static_cast<std::uint32_t>(text.size())};
+    }
+    rowFound_[static_cast<size_t>(row)] = 1;
+}
+
 std::string_view WorksheetGridModel::cellView(int row, int column) const {
     const Row& r = rows_[static_cast<size_t>(row)];
     const int field = columns_[static_cast<size_t>(column)].field;
     if ((field == kModeField || field == kOffsetsField) && r.lineKind != kLevelLine) return "-";
-    const Cell& c = cells_[r.firstCell + static_cast<size_t>(column) - 1];
+    if (!rowFound_[static_cast<size_t>(row)]) findRowCells(row);
+    const Cell& c = cells_[static_cast<size_t>(row) * perRow_ + static_cast<size_t>(column) - 1];
     return std::string_view(worksheet_.content().data() + c.begin, c.size);
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,8 @@ public:
     // the columns and rows are rebuilt from the bytes already read, without reading and
     // indexing the file again; otherwise it is fill(). True when the bytes were reused.
     bool showTab(const std::filesystem::path& worksheet, int tab, const BroadcasterNames& names);
+    // Counts the reads of the worksheet: the same number, the same bytes.
+    std::uint64_t readSerial() const { return readSerial_; }
     // The worksheet as the last fill read it.
     const WorksheetLines& worksheet() const { return worksheet_; }
     const std::string& content() const { return worksheet_.content(); }
@@ -88,19 +91,22 @@ private:
         int width = 50;
         int field = -1;  // 0-based worksheet field; -1 for "No"
     };
-    struct Cell {
-        std::uint32_t begin = 0;
-        std::uint32_t size = 0;
+    struct Cell {  // left uninitialised until its row's cells are found
+        std::uint32_t begin;
+        std::uint32_t size;
     };
     struct Row {
-        std::uint32_t firstCell = 0;  // index into cells_
-        int lineKind = 0;             // line of the place block, 0-7
-        int placeNumber = 0;          // shown in column "No"
+        std::uint32_t line = 0;  // the worksheet's data line
+        int lineKind = 0;        // line of the place block, 0-7
+        int placeNumber = 0;     // shown in column "No"
     };
 
     std::string_view cellView(int row, int column) const;
-    // The columns and rows of band tab `tab` from the worksheet as read.
+    // The columns and rows of band tab `tab` from the worksheet as read; the cells of a
+    // row are found in its line when first asked for (the view asks for the rows it
+    // shows), so a tab change does not walk the fields of all rows.
     void build(int tab, const BroadcasterNames& names);
+    void findRowCells(int row) const;
     // Where every kCheckpointStride-th field of each data line begins, so that a band
     // tab's fields far along a line are reached without walking the fields before them.
     void findCheckpoints();
@@ -112,6 +118,7 @@ private:
     // The file the last fill read and its size and modification time then; empty when
     // it could not be read.
     std::filesystem::path readPath_;
+    std::uint64_t readSerial_ = 0;
     std::uintmax_t readSize_ = 0;
     std::filesystem::file_time_type readTime_{};
     std::vector<std::uint32_t> checkpoints_;  // content offsets, checkpointsPerLine_ per data line
@@ -120,7 +127,10 @@ private:
     std::vector<Column> columns_;
     std::vector<int> wantedFields_;  // 0-based fields shown after "No", ascending
     std::vector<Row> rows_;
-    std::vector<Cell> cells_;
+    size_t perRow_ = 0;              // cells per row: the columns after "No"
+    std::unique_ptr<Cell[]> cells_;  // perRow_ per row, valid where rowFound_
+    size_t cellCapacity_ = 0;        // kept over fills
+    mutable std::vector<char> rowFound_;
     std::vector<char> belowStandard_;
     StandardLimits limits_;
 };
