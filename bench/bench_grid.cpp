@@ -2,8 +2,9 @@
 // bench-ui
 // The main panel's grid on a generated 2,000-place worksheet (12,000 grid rows):
 // switching to each band tab as a click on the tab does, up to the grid and its frozen
-// columns painted with the judgement's highlight; and building the main window up to
-// its first paint (the program's start without the process start).
+// columns painted with the judgement's highlight; the grid refilled from the file as
+// after an edit; and building the main window up to its first paint (the program's
+// start without the process start).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -103,6 +104,33 @@ void BM_SwitchBandTab(benchmark::State& state) {
     state.counters["belowStandardPlaces"] = static_cast<double>(panel.belowStandardRows().size());
 }
 BENCHMARK(BM_SwitchBandTab)->DenseRange(0, mireva::kBandTabCount - 1)->Unit(benchmark::kMillisecond);
+
+// The grid refilled from the file as after an edit (the worksheet read and indexed
+// again, judged, and the grid and its frozen columns painted), on the CATV tab.
+void BM_RefreshGridFromTheFile(benchmark::State& state) {
+    mireva::AppSession session = mireva::AppSession::forFolder(dataFolder());
+    mireva::ui::MainPanel panel(session);
+    panel.resize(1280, 760);
+    panel.show();
+    panel.refreshGrid();
+    switchAndPaint(panel, 2);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        PaintWatch grid(panel.grid()->viewport());
+        PaintWatch frozen(panel.grid()->frozenView()->viewport());
+        panel.refreshGrid();
+        QElapsedTimer limit;
+        limit.start();
+        while (!(grid.painted && frozen.painted) && limit.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!(grid.painted && frozen.painted)) {
+            state.SkipWithError("the grid was not painted");
+            break;
+        }
+    }
+    state.counters["rows"] = panel.gridModel()->rowCount();
+}
+BENCHMARK(BM_RefreshGridFromTheFile)->Unit(benchmark::kMillisecond);
 
 // The main window from construction to its first paint.
 void BM_MainWindowToFirstPaint(benchmark::State& state) {
