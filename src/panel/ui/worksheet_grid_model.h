@@ -1,8 +1,9 @@
 // The grid's view of worksheet.csv for one band tab: six rows per place (the BER A and
 // BER C lines are not shown), column "No", the 測定場所, 測定モード and
 // レベルオフセット(dB) fields, then the tab's channel fields. The model keeps the file's
-// bytes and, per cell, where its text lies in them; texts become UTF-16 only when a
-// cell is painted.
+// bytes and, per cell, where its text lies in them, found for a row when the row is
+// first asked for; texts become UTF-16 only when a cell is painted. A band tab change
+// keeps the bytes read while the file is unchanged.
 #pragma once
 
 #include <QAbstractTableModel>
