@@ -5,8 +5,10 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "core/file_io.h"
+#include "panel/line_delta.h"
 
 namespace mireva {
 
@@ -47,18 +49,19 @@ WorksheetHistory::~WorksheetHistory() {
 }
 
 void WorksheetHistory::clear() {
-    for (const State& s : states_) {
-        std::error_code ec;
-        fs::remove(s.file, ec);
-    }
-    states_.clear();
+    std::error_code ec;
+    if (hasCurrent_) fs::remove(current_.file, ec);
+    for (const Step& s : steps_) fs::remove(s.file, ec);
+    hasCurrent_ = false;
+    current_ = {};
     steps_.clear();
     cursor_ = 0;
+    dropped_ = 0;
 }
 
 std::uintmax_t WorksheetHistory::bytesOnDisk() const {
-    std::uintmax_t total = 0;
-    for (const State& s : states_) total += s.size;
+    std::uintmax_t total = hasCurrent_ ? current_.size : 0;
+    for (const Step& s : steps_) total += s.size;
     return total;
 }
 
@@ -83,45 +86,96 @@ bool WorksheetHistory::keep(const fs::path& worksheet, State& state, std::string
 }
 
 bool WorksheetHistory::prepare(const fs::path& worksheet, std::string* error) {
-    if (!states_.empty()) {
+    if (hasCurrent_) {
         // The worksheet is the current state unless something wrote it behind the
         // history's back; then the history cannot lead to it and starts anew.
         std::error_code ec1, ec2;
-        const State& current = states_[cursor_];
         const std::uintmax_t size = fs::file_size(worksheet, ec1);
-        if (!ec1 && fs::exists(current.file, ec2) && size == current.size) return true;
+        if (!ec1 && fs::exists(current_.file, ec2) && size == current_.size) return true;
         clear();
     }
     State first;
     if (!keep(worksheet, first, error)) return false;
-    states_.push_back(std::move(first));
+    current_ = std::move(first);
+    hasCurrent_ = true;
     cursor_ = 0;
     return true;
 }
 
-void WorksheetHistory::dropState(size_t index) {
+bool WorksheetHistory::readCurrent(std::string& bytes, std::string& error) const {
+    if (!readWholeFile(current_.file, bytes)) {
+        error = pathToUtf8(current_.file) + ": " + std::strerror(errno);
+        return false;
+    }
+    if (bytes.size() != current_.size) {
+        error = pathToUtf8(current_.file) + ": the kept state was changed";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool writeWhole(const fs::path& file, std::string_view a, std::string_view b, std::string* error) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(openFile(file, "wb"), &std::fclose);
+    bool ok = out != nullptr;
+    if (ok) ok = std::fwrite(a.data(), 1, a.size(), out.get()) == a.size();
+    if (ok) ok = std::fwrite(b.data(), 1, b.size(), out.get()) == b.size();
+    if (out) ok = std::fclose(out.release()) == 0 && ok;
+    if (!ok && error) *error = pathToUtf8(file) + ": " + std::strerror(errno);
+    return ok;
+}
+
+}  // namespace
+
+void WorksheetHistory::dropStep(size_t index) {
     std::error_code ec;
-    fs::remove(states_[index].file, ec);
-    states_.erase(states_.begin() + static_cast<std::ptrdiff_t>(index));
+    fs::remove(steps_[index].file, ec);
+    steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 bool WorksheetHistory::record(EditKind kind, const fs::path& worksheet, PanelView before, PanelView after,
                               std::string* error) {
-    if (states_.empty()) {
+    if (!hasCurrent_) {
         if (error) *error = "no state before the edit";
         return false;
     }
     // A new edit after undoing: the undone steps cannot be redone any more.
-    while (states_.size() > cursor_ + 1) dropState(states_.size() - 1);
-    steps_.resize(cursor_);
+    while (steps_.size() > cursor_) dropStep(steps_.size() - 1);
 
-    State next;
-    if (!keep(worksheet, next, error)) {
+    // The step: the new worksheet against the state before it, and back.
+    std::string old, edited, failure;
+    if (!readCurrent(old, failure) || !readWholeFile(worksheet, edited)) {
+        if (error) *error = !failure.empty() ? failure : pathToUtf8(worksheet) + ": " + std::strerror(errno);
         clear();
         return false;
     }
-    states_.push_back(std::move(next));
-    steps_.push_back({kind, std::move(before), std::move(after)});
+    // The two directions on the two cores: each reads both texts whole.
+    std::string back;
+    std::thread backward;
+    try {
+        backward = std::thread([&] { back = encodeLineDelta(edited, old); });
+    } catch (const std::system_error&) {
+        back = encodeLineDelta(edited, old);  // no thread to be had: one after the other
+    }
+    const std::string forward = encodeLineDelta(old, edited);
+    if (backward.joinable()) backward.join();
+    old = std::string();
+    edited = std::string();
+    Step step{kind, std::move(before), std::move(after), {}, forward.size() + back.size(), forward.size()};
+    step.file = folder_ / ("step_" + std::to_string(++serial_) + ".delta");
+
+    State next;
+    if (!writeWhole(step.file, forward, back, error) || !keep(worksheet, next, error)) {
+        std::error_code ec;
+        fs::remove(step.file, ec);
+        clear();
+        return false;
+    }
+    std::error_code ec;
+    fs::remove(current_.file, ec);
+    current_ = std::move(next);
+    steps_.push_back(std::move(step));
     cursor_ = steps_.size();
     trim();
     return true;
@@ -130,83 +184,80 @@ bool WorksheetHistory::record(EditKind kind, const fs::path& worksheet, PanelVie
 void WorksheetHistory::trim() {
     const auto over = [this] { return steps_.size() > limits_.maxSteps || bytesOnDisk() > limits_.maxBytes; };
     while (steps_.size() > 1 && cursor_ > 1 && over()) {
-        dropState(0);
-        steps_.erase(steps_.begin());
+        dropStep(0);
         --cursor_;
+        ++dropped_;
     }
 }
 
-bool WorksheetHistory::restore(const State& state, const WorksheetFiles& files, std::string& error) const {
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(state.file, ec);
-    if (ec) {
-        error = pathToUtf8(state.file) + ": " + ec.message();
+bool WorksheetHistory::rebuild(int direction, std::string& bytes, std::string& error) const {
+    const Step& step = steps_[direction < 0 ? cursor_ - 1 : cursor_];
+    std::string here;
+    if (!readCurrent(here, error)) return false;
+    std::string both;
+    if (!readWholeFile(step.file, both)) {
+        error = pathToUtf8(step.file) + ": " + std::strerror(errno);
         return false;
     }
-    if (size != state.size) {
-        error = pathToUtf8(state.file) + ": the snapshot was changed";
+    if (both.size() != step.size) {
+        error = pathToUtf8(step.file) + ": the step was changed";
         return false;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(openFile(state.file, "rb"), &std::fclose);
-    if (!in) {
-        error = pathToUtf8(state.file) + ": " + std::strerror(errno);
-        return false;
-    }
-    AtomicFileWriter writer(files.worksheet);
-    if (!writer.open()) {
-        error = writer.error();
-        return false;
-    }
-    std::string buffer(1 << 20, '\0');
-    std::uintmax_t copied = 0;
-    for (;;) {
-        const size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
-        if (n > 0 && !writer.write(std::string_view(buffer.data(), n))) {
-            error = writer.error();
-            return false;
-        }
-        copied += n;
-        if (n < buffer.size()) break;
-    }
-    if (std::ferror(in.get()) || copied != state.size) {
-        error = pathToUtf8(state.file) + ": the snapshot could not be read completely";
-        return false;  // the writer removes its scratch file; the worksheet stays
-    }
-    if (!writer.commit()) {
-        error = writer.error();
+    const std::string_view delta = direction < 0 ? std::string_view(both).substr(step.forwardSize)
+                                                 : std::string_view(both).substr(0, step.forwardSize);
+    if (!applyLineDelta(here, delta, bytes, &error)) {
+        error = pathToUtf8(step.file) + ": " + error;
         return false;
     }
     return true;
 }
 
-HistoryMove WorksheetHistory::undo(const WorksheetFiles& files) {
+HistoryMove WorksheetHistory::move(int direction, const WorksheetFiles& files) {
     HistoryMove move;
-    if (!canUndo()) {
-        move.error = "nothing to undo";
+    std::string bytes;
+    if (!rebuild(direction, bytes, move.error)) return move;
+    if (!replaceFileContent(files.worksheet, bytes, &move.error)) return move;
+    bytes = std::string();
+
+    const Step& step = direction < 0 ? steps_[cursor_ - 1] : steps_[cursor_];
+    move.done = true;
+    move.view = direction < 0 ? step.before : step.after;
+    move.summaryChanged = !(step.before.summary == step.after.summary);
+
+    // The worksheet now holds the neighbouring state: it becomes the current one.
+    State next;
+    std::string error;
+    if (!keep(files.worksheet, next, &error)) {
+        clear();  // the worksheet is right, but the history can no longer lead away from it
         return move;
     }
-    if (!restore(states_[cursor_ - 1], files, move.error)) return move;
-    const Step& step = steps_[cursor_ - 1];
-    move.done = true;
-    move.view = step.before;
-    move.summaryChanged = !(step.before.summary == step.after.summary);
-    --cursor_;
+    std::error_code ec;
+    fs::remove(current_.file, ec);
+    current_ = std::move(next);
+    if (direction < 0) {
+        --cursor_;
+    } else {
+        ++cursor_;
+    }
     return move;
 }
 
+HistoryMove WorksheetHistory::undo(const WorksheetFiles& files) {
+    if (!canUndo()) {
+        HistoryMove move;
+        move.error = "nothing to undo";
+        return move;
+    }
+    return move(-1, files);
+}
+
 HistoryMove WorksheetHistory::redo(const WorksheetFiles& files) {
-    HistoryMove move;
     if (!canRedo()) {
+        HistoryMove move;
         move.error = "nothing to redo";
         return move;
     }
-    if (!restore(states_[cursor_ + 1], files, move.error)) return move;
-    const Step& step = steps_[cursor_];
-    move.done = true;
-    move.view = step.after;
-    move.summaryChanged = !(step.before.summary == step.after.summary);
-    ++cursor_;
-    return move;
+    return move(+1, files);
 }
 
 }  // namespace mireva

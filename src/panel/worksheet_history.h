@@ -1,15 +1,21 @@
 // The undo and redo history of the worksheet edits of the main panel.
 //
 // The history is a chain of worksheet states: state 0 is the worksheet before the
-// oldest step kept, state i the worksheet after step i. Each state is one file in the
-// history folder (inside the per-user data folder), taken as a hard link to
-// worksheet.csv when the file system allows it: every writer of the worksheet replaces
-// the file by renaming a scratch file over it and never writes into it, so the linked
-// file keeps the bytes it had and a snapshot costs no copy. Where links are refused the
-// state is copied through the one-step replacement helper.
+// oldest step kept, state i the worksheet after step i. Only the state the worksheet
+// holds now is kept whole, as one file in the history folder (inside the per-user data
+// folder), taken as a hard link to worksheet.csv when the file system allows it: every
+// writer of the worksheet replaces the file by renaming a scratch file over it and never
+// writes into it, so the linked file keeps the bytes it had and costs no copy. Where
+// links are refused the state is copied through the one-step replacement helper.
+// Each step keeps, in a file of its own, the state after it as a line delta against the
+// state before it and the state before it against the state after it (see line_delta.h):
+// an edit rewrites some lines, or some fields of many lines, so a step keeps those lines
+// compressed instead of a copy of the worksheet.
 //
-// Undo and redo write a state back over worksheet.csv through a scratch file beside it, so a
-// failure (missing snapshot, full disk) leaves the worksheet as it was.
+// Undo and redo rebuild the neighbouring state from the current one and the step's
+// delta, check it against the size and checksum the delta carries, and write it over
+// worksheet.csv through a scratch file beside it, so a failure (a missing or damaged
+// step, a full disk) leaves the worksheet and the history as they were.
 //
 // Each step also keeps what the panel showed before and after it (selection, current
 // row, judgement, used-channel set), so an undo brings back the panel the user had.
@@ -60,7 +66,7 @@ class WorksheetHistory {
 public:
     struct Limits {
         size_t maxSteps = 100;
-        std::uintmax_t maxBytes = 500ull * 1024 * 1024;  // snapshot files on disk
+        std::uintmax_t maxBytes = 500ull * 1024 * 1024;  // the current state and the steps' files on disk
     };
 
     // `folder` is created when the first state is kept; anything left in it by an
@@ -71,8 +77,12 @@ public:
     WorksheetHistory(const WorksheetHistory&) = delete;
     WorksheetHistory& operator=(const WorksheetHistory&) = delete;
 
-    // Drops every step and removes the snapshot files.
+    // Drops every step and removes the history's files.
     void clear();
+
+    // New limits, applied from the next recorded step on.
+    void setLimits(Limits limits) { limits_ = limits; }
+    const Limits& limits() const { return limits_; }
 
     // Before an edit: makes sure the worksheet as it is now is the history's current
     // state (kept as state 0 of a new history when there is none, or when the worksheet
@@ -94,10 +104,17 @@ public:
     EditKind redoKind() const { return steps_[cursor_].kind; }      // only when canRedo()
     size_t stepCount() const { return steps_.size(); }
     size_t undoCount() const { return cursor_; }
+    // How many of the oldest steps the limits dropped since the history began (a
+    // clear() or a worksheet written behind the history's back begins it anew).
+    size_t droppedSteps() const { return dropped_; }
+    // The files the history keeps: the current state and every step.
     std::uintmax_t bytesOnDisk() const;
+    // The file of the step that leads to state `cursor` (1 ≤ cursor ≤ stepCount()).
+    std::uintmax_t stepBytes(size_t cursor) const { return steps_[cursor - 1].size; }
 
     // Writes the state before the last step (undo) or after the next one (redo) over
-    // the worksheet and moves along the chain; on failure nothing moves.
+    // the worksheet and moves along the chain; on failure nothing moves and the
+    // worksheet stays as it was.
     HistoryMove undo(const WorksheetFiles& files);
     HistoryMove redo(const WorksheetFiles& files);
 
@@ -109,19 +126,27 @@ private:
     struct Step {
         EditKind kind;
         PanelView before, after;
+        std::filesystem::path file;  // the deltas forward and back
+        std::uintmax_t size = 0;
+        std::uintmax_t forwardSize = 0;  // the forward delta's bytes at the start of the file
     };
 
     bool keep(const std::filesystem::path& worksheet, State& state, std::string* error);
-    bool restore(const State& state, const WorksheetFiles& files, std::string& error) const;
-    void dropState(size_t index);
+    bool readCurrent(std::string& bytes, std::string& error) const;
+    // The state `cursor_` + `direction` (±1) rebuilt from the current one.
+    bool rebuild(int direction, std::string& bytes, std::string& error) const;
+    HistoryMove move(int direction, const WorksheetFiles& files);
+    void dropStep(size_t index);
     void trim();
 
     std::filesystem::path folder_;
     Limits limits_;
-    std::vector<State> states_;  // states_.size() == steps_.size() + 1 once anything is kept
+    bool hasCurrent_ = false;
+    State current_;  // the state the worksheet holds (state cursor_)
     std::vector<Step> steps_;
-    size_t cursor_ = 0;         // the state the worksheet holds
-    std::uint64_t serial_ = 0;  // numbers the snapshot files
+    size_t cursor_ = 0;  // the state the worksheet holds
+    size_t dropped_ = 0;
+    std::uint64_t serial_ = 0;  // numbers the history's files
 };
 
 }  // namespace mireva

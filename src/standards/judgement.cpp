@@ -35,7 +35,10 @@ StandardLimits::StandardLimits(const StandardValues& standards) : texts_(standar
 }
 
 bool StandardLimits::isBelow(int channel, std::string_view level) const {
-    return level != sj("－").bytes && leadingDecimal(level) <= limits_[keyOfChannel()[channel]];
+    // Asked for every level of every place at each judgement and for every painted cell
+    // of the grid: the "－" of a missing level is looked up once, not on every call.
+    static const Sj& missing = sj("－");
+    return level != missing.bytes && leadingDecimal(level) <= limits_[keyOfChannel()[channel]];
 }
 
 const std::string& StandardLimits::text(int channel) const { return texts_[keyOfChannel()[channel]]; }

@@ -1,5 +1,6 @@
 // The operation pages driving the worksheet operations through the real widgets:
 // messages and their order, the file, the grid, its selection and highlighted rows.
+#include <QAction>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <csignal>
 
 #include <filesystem>
+#include <functional>
 
 #include "core/app_session.h"
 #include "core/file_io.h"
@@ -23,6 +25,7 @@
 #include "panel/ui/operation_pages.h"
 #include "panel/ui/worksheet_grid.h"
 #include "panel/ui/worksheet_grid_model.h"
+#include "panel/ui/worksheet_undo.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_support.h"
 #include "support/worksheet_fixture.h"
@@ -399,6 +402,46 @@ TEST_F(OperationsTest, CsvOutputOnAFullDiskSaysWhyInJapanese) {
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Error);
     EXPECT_EQ(test::readFile(out), "earlier output");
     EXPECT_FALSE(fs::exists(out.string() + ".tmp"));
+}
+
+// The 編集 menu's entries name the step, and once the limits drop old steps the undo
+// entry also says how many steps are left, down to none.
+TEST_F(OperationsTest, UndoEntrySaysHowManyStepsAreLeftOnceOldStepsAreDropped) {
+    QAction undo, redo;
+    WorksheetUndo* history = panel->worksheetUndo();
+    history->attachActions(&undo, &redo);
+    history->setHistoryLimits({2, 1ull << 40});
+    const auto offset = [&] {
+        select({2, 14});
+        button(panel->offsetPage(), "+0.1dB")->click();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> action;
+        const char* undoText;
+        bool undoEnabled;
+        const char* redoText;
+    } steps[] = {
+        {"before any edit", [] {}, "元に戻す(&U)", false, "やり直し(&R)"},
+        {"first offset", offset, "元に戻す: オフセット(&U)", true, "やり直し(&R)"},
+        {"second offset", offset, "元に戻す: オフセット(&U)", true, "やり直し(&R)"},
+        {"third offset drops the first", offset, "元に戻す: オフセット（あと2回）(&U)", true, "やり直し(&R)"},
+        {"undo", [&] { undo.trigger(); }, "元に戻す: オフセット（あと1回）(&U)", true, "やり直し: オフセット(&R)"},
+        {"undo to the oldest kept", [&] { undo.trigger(); }, "元に戻す（あと0回）(&U)", false,
+         "やり直し: オフセット(&R)"},
+        {"redo", [&] { redo.trigger(); }, "元に戻す: オフセット（あと1回）(&U)", true, "やり直し: オフセット(&R)"},
+        {"rounding drops the redo step", [&] { emit panel->otherPage()->roundLevels(); },
+         "元に戻す: 四捨五入（あと2回）(&U)", true, "やり直し(&R)"},
+        {"a new history after clearing", [&] { history->clear(); }, "元に戻す(&U)", false, "やり直し(&R)"},
+        {"an offset in it", offset, "元に戻す: オフセット(&U)", true, "やり直し(&R)"},
+    };
+    for (const auto& step : steps) {
+        step.action();
+        EXPECT_EQ(undo.text(), QString::fromUtf8(step.undoText)) << step.name;
+        EXPECT_EQ(undo.isEnabled(), step.undoEnabled) << step.name;
+        EXPECT_EQ(redo.text(), QString::fromUtf8(step.redoText)) << step.name;
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
 #include "core/app_session.h"
 #include "panel/ui/main_panel.h"
 #include "panel/ui/worksheet_grid.h"
@@ -336,6 +340,115 @@ TEST_F(GridTest, SwitchingBandTabsRefillsAndClearsTheSelection) {
     EXPECT_EQ(panel.gridModel()->columnCount(), 30);
     EXPECT_TRUE(panel.grid()->selectedRowIndexes().isEmpty());
     EXPECT_EQ(panel.belowStandardRows(), std::vector<int>({8}));
+}
+
+// A band tab change rebuilds the grid from the bytes already read, going straight to
+// the fields far along each line: every tab shows what a fresh fill of it shows, lines
+// cut short included; a worksheet replaced since it was read is read again.
+TEST_F(GridTest, ABandTabChangeShowsWhatAFreshFillShowsAndRereadsAReplacedFile) {
+    test::WorksheetShape shape;
+    shape.places = 3;
+    for (int c = 0; c < kChannelCount; ++c) shape.channels.push_back(c);
+    std::string content = test::makeWorksheet(shape).serialize();
+    // Two lines of place 2 end early: one before its first checkpoint, one far along.
+    const auto cutLine = [&](size_t line, int fields) {
+        size_t start = 0;
+        for (size_t i = 0; i < line; ++i) start = content.find('\n', start) + 1;
+        size_t cut = start;
+        for (int f = 0; f < fields; ++f) cut = content.find(',', cut) + 1;
+        content.erase(cut - 1, content.find('\r', cut) - cut + 1);
+    };
+    cutLine(2 + 8 + 2, 20);   // place 2's level line (grid row 8)
+    cutLine(2 + 8 + 4, 300);  // its BER line (grid row 9)
+    const auto file = session.locations.worksheet();
+    test::writeFile(file, content);
+
+    const auto shown = [](const WorksheetGridModel& m) {
+        std::vector<std::string> texts;
+        for (int c = 0; c < m.columnCount(); ++c)
+            texts.push_back(m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+        for (int r = 0; r < m.rowCount(); ++r)
+            for (int c = 0; c < m.columnCount(); ++c) texts.push_back(m.cellBytes(r, c));
+        return texts;
+    };
+    WorksheetGridModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(model.fill(file, 0, noNames));
+    for (int tab : {2, 9, 0, 1, 3, 4, 5, 6, 7, 8, 9, 2}) {
+        EXPECT_TRUE(model.showTab(file, tab, noNames)) << tab;  // the bytes read are reused
+        WorksheetGridModel fresh;
+        fresh.fill(file, tab, noNames);
+        EXPECT_EQ(model.tab(), tab);
+        EXPECT_EQ(shown(model), shown(fresh)) << tab;
+    }
+    // Both cut lines end before the LTE fields: their cells there are empty.
+    ASSERT_TRUE(model.showTab(file, 9, noNames));
+    EXPECT_EQ(model.cellBytes(8, 4), "");
+    EXPECT_EQ(model.cellBytes(9, 4), "");
+    EXPECT_NE(model.cellBytes(2, 4), "");
+
+    // The same size, written later: read again.
+    std::string replaced = content;
+    replaced[replaced.rfind("3.1.")] = '4';
+    const auto written = std::filesystem::last_write_time(file);
+    test::writeFile(file, replaced);
+    std::filesystem::last_write_time(file, written + std::chrono::seconds(1));
+    EXPECT_FALSE(model.showTab(file, 0, noNames));
+    WorksheetGridModel fresh;
+    fresh.fill(file, 0, noNames);
+    EXPECT_EQ(shown(model), shown(fresh));
+    EXPECT_EQ(model.content(), replaced);
+    // A file that cannot be read any more: what fill() gives.
+    std::filesystem::remove(file);
+    EXPECT_FALSE(model.showTab(file, 2, noNames));
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 1);
+}
+
+// A band tab change shows the judgement of the worksheet as it is against the standard
+// values as they are, as a fresh judgement would: a highlight carried by a row operation
+// gives way to it, new standard values and a worksheet replaced behind the panel count.
+TEST_F(GridTest, ABandTabChangeShowsTheJudgementOfTheFileAsItIs) {
+    test::ScriptedDialogs dialogs;
+    MainPanel panel(session);
+    panel.show();
+    panel.refreshGrid();
+    ASSERT_EQ(panel.belowStandardRows(), std::vector<int>({8}));
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        int tab;
+        std::vector<int> rows;
+    } cases[] = {
+        {"a carried highlight", [&] { panel.setBelowStandardRows({2}); }, 2, {8}},
+        {"nothing changed", [] {}, 9, {8}},
+        {"new standard values",
+         [&] {
+             ReportSettings settings = ReportSettings::defaults();
+             settings.standardValues[kStdUhf] = "70.0";
+             ASSERT_TRUE(SettingsFile(session.settingsPath).writeStandardValues(settings));
+             panel.settings()->refresh();
+         },
+         0,
+         {2, 8, 14}},
+        {"a worksheet replaced",
+         [&] {
+             const auto file = session.locations.worksheet();
+             const auto written = std::filesystem::last_write_time(file);
+             test::writeFile(file, test::makeWorksheet(3, [](int place, int) {
+                                 return place == 2 ? std::string("75.5") : std::string("65.5");
+                             }));
+             std::filesystem::last_write_time(file, written + std::chrono::seconds(1));
+         },
+         1,
+         {2, 8}},
+    };
+    for (const auto& c : cases) {
+        c.before();
+        panel.bandTabs()->setCurrentIndex(c.tab);
+        EXPECT_EQ(panel.belowStandardRows(), c.rows) << c.name;
+        EXPECT_EQ(panel.gridModel()->isBelowStandard(c.rows.front()), true) << c.name;
+    }
 }
 
 // The meter's value texts and the longest place texts, measured with the grid's own

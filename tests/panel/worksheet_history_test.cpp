@@ -1,6 +1,7 @@
-// The worksheet history: sequences of edits undone and redone byte for byte, the redo
-// steps a new edit drops, the limits that drop the oldest steps, and an undo that
-// cannot be carried out.
+// The worksheet history: sequences of edits undone and redone byte for byte (edits of a
+// few lines, of every line, and edits that change the line count), the redo steps a new
+// edit drops, the limits that drop the oldest steps, a step that keeps the lines it
+// changed rather than a copy, and an undo that cannot be carried out.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -62,6 +63,18 @@ Edit roundLevels() {
 Edit reset() {
     return {EditKind::Reset, [](const WorksheetFiles& f, SummarySets& sets) { return resetWorksheet(f, sets); }};
 }
+// Rewrites every line of the worksheet, as a rewrite of all fields would: each line
+// gains `mark` before its line end.
+Edit everyLine(char mark) {
+    return {EditKind::Round, [=](const WorksheetFiles& f, SummarySets&) {
+                std::string text = test::readFile(f.worksheet), changed;
+                for (char c : text) {
+                    if (c == '\r') changed += mark;
+                    changed += c;
+                }
+                return replaceFileContent(f.worksheet, changed);
+            }};
+}
 
 class HistoryTest : public ::testing::Test {
 protected:
@@ -107,6 +120,9 @@ TEST_F(HistoryTest, UndoAllGivesTheOriginalAndRedoAllTheEditedBytes) {
         {"delete", {deleteRows({0, 12})}},
         {"round", {roundLevels()}},
         {"reset after offset", {offsetPlaces(6, 11), reset()}},
+        {"every line rewritten", {everyLine('x'), everyLine('y'), offsetPlaces(0, 29)}},
+        {"lines moved, deleted, then every line rewritten",
+         {moveTo({24, 25, 26, 27, 28, 29}, "1"), deleteRows({0, 18}), everyLine('z'), moveTo({0}, "3")}},
         {"mixed",
          {offsetPlaces(0, 5), moveTo({0}, "4"), roundLevels(), deleteRows({6}), offsetPlaces(0, 23), reset(),
           roundLevels()}},
@@ -152,28 +168,47 @@ TEST_F(HistoryTest, DeleteUndoneBringsBackTheUsedChannels) {
 
 TEST_F(HistoryTest, ANewEditAfterUndoDropsTheRedoSteps) {
     WorksheetHistory h(folder());
-    apply(h, offsetPlaces(0, 5), 0);
+    const std::string first = apply(h, offsetPlaces(0, 5), 0);
     apply(h, roundLevels(), 1);
     ASSERT_TRUE(h.undo(files).done);
     ASSERT_TRUE(h.canRedo());
     const std::string edited = apply(h, moveTo({6}, "1"), 2);
     EXPECT_FALSE(h.canRedo());
     EXPECT_EQ(h.stepCount(), 2u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 3);  // state and two steps
     EXPECT_FALSE(h.redo(files).done);
     EXPECT_EQ(test::readFile(files.worksheet), edited);
     EXPECT_EQ(h.undoKind(), EditKind::Move);
+    // The new step leads back to the state the undo left, and on to the original.
+    ASSERT_TRUE(h.undo(files).done);
+    EXPECT_EQ(test::readFile(files.worksheet), first);
+    ASSERT_TRUE(h.undo(files).done);
+    EXPECT_EQ(test::readFile(files.worksheet), original);
+    ASSERT_TRUE(h.redo(files).done);
+    ASSERT_TRUE(h.redo(files).done);
+    EXPECT_EQ(test::readFile(files.worksheet), edited);
 }
 
 TEST_F(HistoryTest, LimitsDropTheOldestSteps) {
-    const std::uintmax_t size = original.size();
+    // What the history keeps for six offsets with no limit: the current state and the
+    // six steps, the oldest four of which a budget of `lastTwo` bytes leaves out.
+    std::uintmax_t lastTwo = 0;
+    {
+        WorksheetHistory unlimited(dir.dataFolder() / "unlimited_history", {100, 1ull << 40});
+        for (int i = 0; i < 6; ++i) apply(unlimited, offsetPlaces(0, 5), i);
+        lastTwo = unlimited.bytesOnDisk();
+        for (size_t step = 1; step <= 4; ++step) lastTwo -= unlimited.stepBytes(step);
+    }
     const struct {
         const char* name;
         WorksheetHistory::Limits limits;
         size_t kept;
     } cases[] = {
         {"step count", {3, 1ull << 40}, 3},
-        {"byte budget", {100, size * 3 + size / 2}, 2},  // three states of about one size each
+        {"byte budget", {100, lastTwo}, 2},
+        {"byte budget one byte short", {100, lastTwo - 1}, 1},
         {"budget below one step keeps the newest", {100, 1}, 1},
+        {"nothing over the limits", {6, lastTwo * 4}, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,28 +217,72 @@ TEST_F(HistoryTest, LimitsDropTheOldestSteps) {
         std::vector<std::string> bytes{original};
         for (int i = 0; i < 6; ++i) bytes.push_back(apply(h, offsetPlaces(0, 5), i));
         EXPECT_EQ(h.stepCount(), c.kept);
-        EXPECT_LE(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()),
+        EXPECT_EQ(h.droppedSteps(), 6 - c.kept);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()),
                   static_cast<std::ptrdiff_t>(c.kept + 1));
         while (h.canUndo()) ASSERT_TRUE(h.undo(files).done);
         EXPECT_EQ(test::readFile(files.worksheet), bytes[6 - c.kept]);  // the oldest kept state
+        // Undoing does not drop anything more, and every kept step is redone.
+        EXPECT_EQ(h.droppedSteps(), 6 - c.kept);
+        while (h.canRedo()) ASSERT_TRUE(h.redo(files).done);
+        EXPECT_EQ(test::readFile(files.worksheet), bytes[6]);
     }
 }
 
-TEST_F(HistoryTest, AFailedUndoLeavesTheWorksheetAndTheHistory) {
+TEST_F(HistoryTest, AStepKeepsTheLinesItChangedNotACopy) {
     WorksheetHistory h(folder());
-    apply(h, offsetPlaces(0, 5), 0);
-    const std::string edited = apply(h, roundLevels(), 1);
-    // The snapshot before the last step is gone.
-    for (const auto& e : fs::directory_iterator(folder())) {
-        if (test::readFile(e.path()) != edited) fs::remove(e.path());
+    const std::string edited = apply(h, offsetPlaces(6, 11), 0);
+    EXPECT_EQ(h.bytesOnDisk(), edited.size() + h.stepBytes(1));  // the current state and the step
+    EXPECT_LT(h.stepBytes(1), original.size() / 4);
+}
+
+TEST_F(HistoryTest, AFailedUndoLeavesTheWorksheetAndTheHistory) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& stepFile, const fs::path& stateFile)> harm;
+    } cases[] = {
+        {"step removed", [](const fs::path& step, const fs::path&) { fs::remove(step); }},
+        {"step damaged",
+         [](const fs::path& step, const fs::path&) {
+             std::string bytes = test::readFile(step);  // the way back is the file's second half
+             bytes[bytes.size() - 10] = static_cast<char>(bytes[bytes.size() - 10] ^ 1);
+             test::writeFile(step, bytes);
+         }},
+        {"step cut short",
+         [](const fs::path& step, const fs::path&) { test::writeFile(step, test::readFile(step).substr(0, 40)); }},
+        {"current state removed", [](const fs::path&, const fs::path& state) { fs::remove(state); }},
+        {"current state replaced",
+         [](const fs::path&, const fs::path& state) {
+             std::string bytes = test::readFile(state);
+             bytes[bytes.size() / 2] = '#';
+             fs::remove(state);  // not through the worksheet's own link
+             test::writeFile(state, bytes);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(files.worksheet, original);
+        WorksheetHistory h(folder());
+        apply(h, offsetPlaces(0, 5), 0);
+        const std::string edited = apply(h, roundLevels(), 1);
+        fs::path newestStep, state;
+        for (const auto& e : fs::directory_iterator(folder())) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("state_", 0) == 0) state = e.path();
+            if (name.rfind("step_", 0) == 0 && (newestStep.empty() || name > newestStep.filename().string()))
+                newestStep = e.path();
+        }
+        ASSERT_FALSE(newestStep.empty());
+        ASSERT_FALSE(state.empty());
+        c.harm(newestStep, state);
+        const HistoryMove m = h.undo(files);
+        EXPECT_FALSE(m.done);
+        EXPECT_FALSE(m.error.empty());
+        EXPECT_EQ(test::readFile(files.worksheet), edited);
+        for (const auto& e : fs::directory_iterator(files.worksheet.parent_path()))
+            EXPECT_NE(e.path().filename().string().rfind(".mireva-", 0), 0u) << "scratch file left: " << e.path();
+        EXPECT_EQ(h.undoCount(), 2u);
     }
-    const HistoryMove m = h.undo(files);
-    EXPECT_FALSE(m.done);
-    EXPECT_FALSE(m.error.empty());
-    EXPECT_EQ(test::readFile(files.worksheet), edited);
-    for (const auto& e : fs::directory_iterator(files.worksheet.parent_path()))
-        EXPECT_NE(e.path().filename().string().rfind(".mireva-", 0), 0u) << "scratch file left: " << e.path();
-    EXPECT_EQ(h.undoCount(), 2u);
 }
 
 TEST_F(HistoryTest, ClearAndTheEndOfTheProgramRemoveTheSnapshots) {

@@ -261,21 +261,30 @@ void MainPanel::refreshGrid() {
 
 void MainPanel::judge() {
     const ReportSettings& settings = settings_->settings();
-    // The judgement looks at the level line of each whole place only, so the worksheet
-    // the grid has just read is handed over with its other lines left empty: no copy
-    // of the whole file on every band tab change.
-    const WorksheetLines& worksheet = model_->worksheet();
-    const size_t count = worksheet.dataLineCount();
-    levelLines_.lines.resize(count);
-    for (size_t d = 0; d < count; ++d) {
-        std::string& target = levelLines_.lines[d];
-        if (d % kRowsPerPlace == static_cast<size_t>(BlockRow::Level)) {
-            target.assign(worksheet.dataLine(d));
-        } else {
-            target.clear();
+    // The same bytes judged against the same standard values give the same judgement:
+    // a band tab change that kept the bytes read takes the last one again.
+    if (lastJudgedRead_ == model_->readSerial() && lastJudgedStandards_ == settings.standardValues) {
+        judgement_ = lastJudgement_;
+    } else {
+        // The judgement looks at the level line of each whole place only, so the
+        // worksheet the grid has just read is handed over with its other lines left
+        // empty: no copy of the whole file.
+        const WorksheetLines& worksheet = model_->worksheet();
+        const size_t count = worksheet.dataLineCount();
+        levelLines_.lines.resize(count);
+        for (size_t d = 0; d < count; ++d) {
+            std::string& target = levelLines_.lines[d];
+            if (d % kRowsPerPlace == static_cast<size_t>(BlockRow::Level)) {
+                target.assign(worksheet.dataLine(d));
+            } else {
+                target.clear();
+            }
         }
+        mireva::judge(levelLines_, settings.standardValues, judgement_);
+        lastJudgement_ = judgement_;
+        lastJudgedRead_ = model_->readSerial();
+        lastJudgedStandards_ = settings.standardValues;
     }
-    mireva::judge(levelLines_, settings.standardValues, judgement_);
     model_->setStandardLimits(StandardLimits(settings.standardValues));
     applyBelowStandardRows();
 }
@@ -311,7 +320,10 @@ void MainPanel::selectBandTab(int tab) {
     currentBandTab_ = tab;
     // An offset goes to what the user is looking at unless another group is picked.
     offsetPage_->groupList()->setCurrentIndex(offsetGroupOfBandTab(tab));
-    refreshGrid();
+    // The worksheet is read again only when it changed since the grid read it.
+    model_->showTab(session_.locations.worksheet(), currentBandTab_, settings_->settings().broadcasterNames);
+    grid_->applyColumnWidths();
+    judge();
 }
 
 int MainPanel::currentOperationTab() const { return operationTabs_->currentIndex(); }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "core/channel_catalog.h"
 #include "ingest/aggregation_run.h"
 #include "standards/judgement.h"
+#include "standards/standard_values.h"
 
 class QPushButton;
 class QTabBar;
@@ -163,6 +165,10 @@ private:
     QString locationTablePath_;
     JudgementResult judgement_;
     WorksheetDocument levelLines_;  // the judgement's view of the worksheet, reused
+    // The last judgement made and what it was made of: the grid's read and the values.
+    JudgementResult lastJudgement_;
+    std::uint64_t lastJudgedRead_ = 0;  // 0: none (the grid's reads count from 1)
+    StandardValues lastJudgedStandards_{};
 
     QTabBar* bandTabs_ = nullptr;
     WorksheetGridModel* model_ = nullptr;

@@ -2,6 +2,9 @@
 
 #include <QFont>
 
+#include <algorithm>
+#include <memory>
+
 #include "uikit/qt_text.h"
 #include "core/cp932.h"
 #include "core/text.h"
@@ -36,17 +39,70 @@ WorksheetGridModel::WorksheetGridModel(QObject* parent) : QAbstractTableModel(pa
 
 bool WorksheetGridModel::fill(const std::filesystem::path& worksheet, int tab, const BroadcasterNames& names) {
     beginResetModel();
-    tab_ = tab;
+    // The file's identity before it is read: a file replaced after this is read again
+    // at the next tab change, since its time differs.
+    std::error_code sizeError, timeError;
+    readSize_ = std::filesystem::file_size(worksheet, sizeError);
+    readTime_ = std::filesystem::last_write_time(worksheet, timeError);
     const bool opened = worksheet_.load(worksheet);
+    ++readSerial_;
+    readPath_ = opened && !sizeError && !timeError ? worksheet : std::filesystem::path();
+    // Offsets into the content are 32-bit; a worksheet beyond 4 GB is not a worksheet.
+    if (worksheet_.content().size() >= UINT32_MAX) worksheet_.clear();
+    findCheckpoints();
+    build(tab, names);
+    endResetModel();
+    return opened;
+}
+
+bool WorksheetGridModel::showTab(const std::filesystem::path& worksheet, int tab, const BroadcasterNames& names) {
+    std::error_code sizeError, timeError;
+    const std::uintmax_t size = std::filesystem::file_size(worksheet, sizeError);
+    const auto time = std::filesystem::last_write_time(worksheet, timeError);
+    if (readPath_.empty() || readPath_ != worksheet || sizeError || timeError || size != readSize_ ||
+        time != readTime_ || size != worksheet_.content().size()) {
+        fill(worksheet, tab, names);
+        return false;
+    }
+    beginResetModel();
+    build(tab, names);
+    endResetModel();
+    return true;
+}
+
+void WorksheetGridModel::findCheckpoints() {
+    const size_t lines = worksheet_.dataLineCount();
+    const size_t fields = worksheet_.hasHeader2() ? splitFields(worksheet_.header2()).size() : 0;
+    checkpointsPerLine_ = fields / kCheckpointStride + 1;
+    checkpoints_.assign(lines * checkpointsPerLine_, kNoCheckpoint);
+    const char* base = worksheet_.content().data();
+    for (size_t d = 0; d < lines; ++d) {
+        const std::string_view line = worksheet_.dataLine(d);
+        std::uint32_t* out = checkpoints_.data() + d * checkpointsPerLine_;
+        size_t field = 0;
+        size_t start = 0;
+        for (;;) {
+            if (field % kCheckpointStride == 0) {
+                const size_t k = field / kCheckpointStride;
+                if (k >= checkpointsPerLine_) break;
+                out[k] = static_cast<std::uint32_t>(line.data() + start - base);
+            }
+            const size_t comma = line.find(',', start);
+            if (comma == std::string_view::npos) break;
+            start = comma + 1;
+            ++field;
+        }
+    }
+}
+
+void WorksheetGridModel::build(int tab, const BroadcasterNames& names) {
+    tab_ = tab;
     columns_.clear();
     columns_.push_back({QStringLiteral("No"), 50, -1});
     wantedFields_.clear();
     rows_.clear();
-    cells_.clear();
+    perRow_ = 0;
     belowStandard_.clear();
-
-    // Offsets into the content are 32-bit; a worksheet beyond 4 GB is not a worksheet.
-    if (worksheet_.content().size() >= UINT32_MAX) worksheet_.clear();
 
     const ChannelCatalog& catalog = ChannelCatalog::instance();
     if (worksheet_.hasHeader2()) {
@@ -70,57 +126,31 @@ bool WorksheetGridModel::fill(const std::filesystem::path& worksheet, int tab, c
             wantedFields_.push_back(field);
         }
 
-        const size_t perRow = wantedFields_.size();
-        const int lastWanted = wantedFields_.empty() ? -1 : wantedFields_.back();
-        const char* base = worksheet_.content().data();
-        const int lines = static_cast<int>(worksheet_.dataLineCount());
-        int d = 0;
-        while (d < lines) {
-            const std::string_view line = worksheet_.dataLine(static_cast<size_t>(d));
-            const int kind = d % kRowsPerPlace;
-            const int place = d / kRowsPerPlace + 1;
-            ++d;
+        // The rows of the whole blocks (the lines of a trailing partial block are not a
+        // place, for the grid as for every operation and output); their cells are found
+        // when first asked for.
+        perRow_ = wantedFields_.size();
+        const size_t lines = worksheet_.dataLineCount() / kRowsPerPlace * kRowsPerPlace;
+        for (size_t d = 0; d < lines; ++d) {
+            const int kind = static_cast<int>(d % kRowsPerPlace);
             if (kind == static_cast<int>(BlockRow::BerA) || kind == static_cast<int>(BlockRow::BerC)) continue;
-            Row row;
-            row.firstCell = static_cast<std::uint32_t>(cells_.size());
-            row.lineKind = kind;
-            row.placeNumber = place;
-            rows_.push_back(row);
-            cells_.resize(cells_.size() + perRow);
-            Cell* out = cells_.data() + row.firstCell;
-
-            // Walk the fields of the line once, keeping those the tab shows.
-            FieldCursor fields(line);
-            std::string_view text;
-            size_t next = 0;
-            for (int field = 0; next < perRow && field <= lastWanted && fields.next(text); ++field) {
-                if (field == wantedFields_[next]) {
-                    out[next].begin = static_cast<std::uint32_t>(text.data() - base);
-                    out[next].size = static_cast<std::uint32_t>(text.size());
-                    ++next;
-                }
-            }
+            rows_.push_back({static_cast<std::uint32_t>(d), kind, static_cast<int>(d / kRowsPerPlace) + 1});
         }
-        // A worksheet's places are its whole blocks, for the grid as for every operation
-        // and output: the lines of a trailing partial block are not shown.
-        if (d % kRowsPerPlace != 0) {
-            const int partial = d / kRowsPerPlace + 1;
-            while (!rows_.empty() && rows_.back().placeNumber == partial) {
-                cells_.resize(rows_.back().firstCell);
-                rows_.pop_back();
-            }
+        const size_t cells = rows_.size() * perRow_;
+        if (cells > cellCapacity_) {
+            cells_ = std::make_unique_for_overwrite<Cell[]>(cells);
+            cellCapacity_ = cells;
         }
     }
+    rowFound_.assign(rows_.size(), 0);
     belowStandard_.assign(rows_.size(), 0);
-    endResetModel();
-    return opened;
 }
 
 void WorksheetGridModel::clearRows() {
     if (rows_.empty()) return;
     beginRemoveRows({}, 0, static_cast<int>(rows_.size()) - 1);
     rows_.clear();
-    cells_.clear();
+    rowFound_.clear();
     belowStandard_.clear();
     endRemoveRows();
 }
@@ -133,11 +163,40 @@ int WorksheetGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
 
+void WorksheetGridModel::findRowCells(int row) const {
+    const Row& r = rows_[static_cast<size_t>(row)];
+    const std::string_view line = worksheet_.dataLine(r.line);
+    const std::uint32_t* checkpoints = checkpoints_.data() + static_cast<size_t>(r.line) * checkpointsPerLine_;
+    const char* base = worksheet_.content().data();
+    Cell* out = cells_.get() + static_cast<size_t>(row) * perRow_;
+    std::fill(out, out + perRow_, Cell{0, 0});
+
+    // Walk the fields the tab shows, going straight to the checkpoint before a field far
+    // along the line. A line shorter than the header leaves its missing cells empty.
+    FieldCursor fields(line);
+    int at = 0;  // the field the cursor gives next
+    std::string_view text;
+    for (size_t next = 0; next < perRow_; ++next) {
+        const int wanted = wantedFields_[next];
+        if (wanted - at >= kCheckpointStride) {
+            const std::uint32_t jump = checkpoints[wanted / kCheckpointStride];
+            if (jump == kNoCheckpoint) break;
+            fields = FieldCursor(line.substr(jump - static_cast<size_t>(line.data() - base)));
+            at = wanted / kCheckpointStride * kCheckpointStride;
+        }
+        if (!fields.skip(static_cast<size_t>(wanted - at)) || !fields.next(text)) break;
+        at = wanted + 1;
+        out[next] = {static_cast<std::uint32_t>(text.data() - base), static_cast<std::uint32_t>(text.size())};
+    }
+    rowFound_[static_cast<size_t>(row)] = 1;
+}
+
 std::string_view WorksheetGridModel::cellView(int row, int column) const {
     const Row& r = rows_[static_cast<size_t>(row)];
     const int field = columns_[static_cast<size_t>(column)].field;
     if ((field == kModeField || field == kOffsetsField) && r.lineKind != kLevelLine) return "-";
-    const Cell& c = cells_[r.firstCell + static_cast<size_t>(column) - 1];
+    if (!rowFound_[static_cast<size_t>(row)]) findRowCells(row);
+    const Cell& c = cells_[static_cast<size_t>(row) * perRow_ + static_cast<size_t>(column) - 1];
     return std::string_view(worksheet_.content().data() + c.begin, c.size);
 }
 

@@ -1,8 +1,9 @@
 // The grid's view of worksheet.csv for one band tab: six rows per place (the BER A and
 // BER C lines are not shown), column "No", the 測定場所, 測定モード and
 // レベルオフセット(dB) fields, then the tab's channel fields. The model keeps the file's
-// bytes and, per cell, where its text lies in them; texts become UTF-16 only when a
-// cell is painted.
+// bytes and, per cell, where its text lies in them, found for a row when the row is
+// first asked for; texts become UTF-16 only when a cell is painted. A band tab change
+// keeps the bytes read while the file is unchanged.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,13 @@ public:
     // The buffers of the previous fill are reused, so refilling a large worksheet costs
     // no fresh memory.
     bool fill(const std::filesystem::path& worksheet, int tab, const BroadcasterNames& names);
+    // The same for a band tab change: when `worksheet` is still the file the last fill
+    // read (the same size and modification time: every writer replaces the file whole),
+    // the columns and rows are rebuilt from the bytes already read, without reading and
+    // indexing the file again; otherwise it is fill(). True when the bytes were reused.
+    bool showTab(const std::filesystem::path& worksheet, int tab, const BroadcasterNames& names);
+    // Counts the reads of the worksheet: the same number, the same bytes.
+    std::uint64_t readSerial() const { return readSerial_; }
     // The worksheet as the last fill read it.
     const WorksheetLines& worksheet() const { return worksheet_; }
     const std::string& content() const { return worksheet_.content(); }
@@ -83,24 +92,46 @@ private:
         int width = 50;
         int field = -1;  // 0-based worksheet field; -1 for "No"
     };
-    struct Cell {
-        std::uint32_t begin = 0;
-        std::uint32_t size = 0;
+    struct Cell {  // left uninitialised until its row's cells are found
+        std::uint32_t begin;
+        std::uint32_t size;
     };
     struct Row {
-        std::uint32_t firstCell = 0;  // index into cells_
-        int lineKind = 0;             // line of the place block, 0-7
-        int placeNumber = 0;          // shown in column "No"
+        std::uint32_t line = 0;  // the worksheet's data line
+        int lineKind = 0;        // line of the place block, 0-7
+        int placeNumber = 0;     // shown in column "No"
     };
 
     std::string_view cellView(int row, int column) const;
+    // The columns and rows of band tab `tab` from the worksheet as read; the cells of a
+    // row are found in its line when first asked for (the view asks for the rows it
+    // shows), so a tab change does not walk the fields of all rows.
+    void build(int tab, const BroadcasterNames& names);
+    void findRowCells(int row) const;
+    // Where every kCheckpointStride-th field of each data line begins, so that a band
+    // tab's fields far along a line are reached without walking the fields before them.
+    void findCheckpoints();
+
+    static constexpr int kCheckpointStride = 32;
+    static constexpr std::uint32_t kNoCheckpoint = UINT32_MAX;
 
     WorksheetLines worksheet_;
+    // The file the last fill read and its size and modification time then; empty when
+    // it could not be read.
+    std::filesystem::path readPath_;
+    std::uint64_t readSerial_ = 0;
+    std::uintmax_t readSize_ = 0;
+    std::filesystem::file_time_type readTime_{};
+    std::vector<std::uint32_t> checkpoints_;  // content offsets, checkpointsPerLine_ per data line
+    size_t checkpointsPerLine_ = 0;
     int tab_ = 0;
     std::vector<Column> columns_;
     std::vector<int> wantedFields_;  // 0-based fields shown after "No", ascending
     std::vector<Row> rows_;
-    std::vector<Cell> cells_;
+    size_t perRow_ = 0;              // cells per row: the columns after "No"
+    std::unique_ptr<Cell[]> cells_;  // perRow_ per row, valid where rowFound_
+    size_t cellCapacity_ = 0;        // kept over fills
+    mutable std::vector<char> rowFound_;
     std::vector<char> belowStandard_;
     StandardLimits limits_;
 };

@@ -102,20 +102,29 @@ void WorksheetUndo::show(const HistoryMove& move) {
     bar->setValue(scrolled);
 }
 
+QString WorksheetUndo::undoText() const {
+    QString text = QStringLiteral("元に戻す");
+    if (history_.canUndo()) text += QStringLiteral(": ") + QString::fromUtf8(editKindName(history_.undoKind()));
+    // Steps dropped for the limits cannot be undone: the user is told how far back the
+    // history still goes.
+    if (history_.droppedSteps() > 0) text += QStringLiteral("（あと%1回）").arg(history_.undoCount());
+    return text + QStringLiteral("(&U)");
+}
+
+QString WorksheetUndo::redoText() const {
+    return history_.canRedo()
+               ? QStringLiteral("やり直し: %1(&R)").arg(QString::fromUtf8(editKindName(history_.redoKind())))
+               : QStringLiteral("やり直し(&R)");
+}
+
 void WorksheetUndo::updateActions() {
     if (undoAction_) {
-        const bool can = history_.canUndo();
-        undoAction_->setEnabled(can);
-        undoAction_->setText(
-            can ? QStringLiteral("元に戻す: %1(&U)").arg(QString::fromUtf8(editKindName(history_.undoKind())))
-                : QStringLiteral("元に戻す(&U)"));
+        undoAction_->setEnabled(history_.canUndo());
+        undoAction_->setText(undoText());
     }
     if (redoAction_) {
-        const bool can = history_.canRedo();
-        redoAction_->setEnabled(can);
-        redoAction_->setText(
-            can ? QStringLiteral("やり直し: %1(&R)").arg(QString::fromUtf8(editKindName(history_.redoKind())))
-                : QStringLiteral("やり直し(&R)"));
+        redoAction_->setEnabled(history_.canRedo());
+        redoAction_->setText(redoText());
     }
     emit historyChanged();
 }

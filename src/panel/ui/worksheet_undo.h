@@ -31,6 +31,14 @@ public:
     void redo();
 
     const WorksheetHistory& history() const { return history_; }
+    // Limits other than the program's (100 steps, 500 MB), from the next step on.
+    void setHistoryLimits(WorksheetHistory::Limits limits) { history_.setLimits(limits); }
+
+    // The menu entries' texts: "元に戻す: オフセット(&U)" names the step; once the limits
+    // have dropped old steps, the entry also says how many steps are left to undo:
+    // "元に戻す: オフセット（あと12回）(&U)", and "元に戻す（あと0回）(&U)" when none is.
+    QString undoText() const;
+    QString redoText() const;
 
 signals:
     void historyChanged();
