@@ -51,10 +51,50 @@ const Sj& nonAggregatableMessage() {
 
 namespace {
 
+// The texts of one place in a compact form, to cross from the reading thread to the
+// writing one: each side keeps its own accumulator warm in its own cache, and only
+// the few dozen values a place holds travel, one after another in one buffer.
+struct PlaceTexts {
+    struct Entry {
+        int row, channel;
+        size_t at, size;  // in `bytes`
+    };
+    std::string date, time, place, offsetsText;
+    unsigned modeBits = 0;
+    std::string bytes;
+    std::vector<Entry> entries;
+
+    void take(const PlaceAccumulator& acc) {
+        date = acc.date;
+        time = acc.time;
+        place = acc.place;
+        offsetsText = acc.offsetsText;
+        modeBits = acc.modeBits;
+        for (int r = 0; r < kRowsPerPlace; ++r) {
+            const BlockRow row = static_cast<BlockRow>(r);
+            for (short channel : acc.setChannels(row)) {
+                const std::string& text = acc.value(row, channel);
+                if (text.empty()) continue;  // the same as never set
+                entries.push_back({r, channel, bytes.size(), text.size()});
+                bytes += text;
+            }
+        }
+    }
+    // Into an accumulator cleared since its last place.
+    void fill(PlaceAccumulator& acc) const {
+        acc.date = date;
+        acc.time = time;
+        acc.place = place;
+        acc.offsetsText = offsetsText;
+        acc.modeBits = modeBits;
+        for (const Entry& e : entries) acc.value(static_cast<BlockRow>(e.row), e.channel).assign(bytes, e.at, e.size);
+    }
+};
+
 // What the reading side of a run found for one place, in the table's order: the values
 // read, the items counted and the error log lines met on the way.
 struct PlaceFound {
-    std::unique_ptr<PlaceAccumulator> acc;
+    PlaceTexts texts;
     int filesRead = 0, nonAggregatable = 0;
     std::vector<Sj> missing;            // labels of the files not found, in the order met
     std::vector<std::string> logLines;  // error log lines, in the order met
@@ -67,8 +107,7 @@ using PlaceBatch = std::vector<PlaceFound>;
 
 // The places between the thread that reads and parses the meter files and the one that
 // writes the worksheet and the log. It holds a few batches only, so the reading side
-// stays close to the writing side; accumulators go back and forth instead of being
-// made anew for every place.
+// stays close to the writing side.
 class PlaceQueue {
 public:
     static constexpr size_t kBatchSize = 8;
@@ -100,28 +139,12 @@ public:
         }
         roomOrStop_.notify_all();
     }
-    std::unique_ptr<PlaceAccumulator> spare() {
-        {
-            std::lock_guard lock(mutex_);
-            if (!spares_.empty()) {
-                std::unique_ptr<PlaceAccumulator> acc = std::move(spares_.back());
-                spares_.pop_back();
-                return acc;
-            }
-        }
-        return std::make_unique<PlaceAccumulator>();
-    }
-    void giveBack(std::unique_ptr<PlaceAccumulator> acc) {
-        std::lock_guard lock(mutex_);
-        spares_.push_back(std::move(acc));
-    }
 
 private:
     static constexpr size_t kDepth = 4;
     std::mutex mutex_;
     std::condition_variable placeReady_, roomOrStop_;
     std::deque<PlaceBatch> places_;
-    std::vector<std::unique_ptr<PlaceAccumulator>> spares_;
     bool stopped_ = false;
 };
 
@@ -179,10 +202,10 @@ int aggregationRun(RunRecord& record, const RunMessageSink& showMessage) {
             FolderListings listings;
             PlaceItems place;
             PlaceBatch batch;
+            auto owned = std::make_unique<PlaceAccumulator>();
+            PlaceAccumulator& acc = *owned;
             while (table.nextPlace(place)) {
                 PlaceFound& found = batch.emplace_back();
-                found.acc = queue.spare();
-                PlaceAccumulator& acc = *found.acc;
                 acc.clear();
                 // Last item first: every value read overwrites, so the item listed first wins.
                 for (auto it = place.numbers.rbegin(); it != place.numbers.rend(); ++it) {
@@ -209,6 +232,7 @@ int aggregationRun(RunRecord& record, const RunMessageSink& showMessage) {
                     else
                         found.missing.push_back(label);
                 }
+                found.texts.take(acc);
                 found.logLines = heldLog.takeHeld();
                 if (batch.size() == PlaceQueue::kBatchSize && !queue.push(std::exchange(batch, {}))) return;
             }
@@ -234,6 +258,8 @@ int aggregationRun(RunRecord& record, const RunMessageSink& showMessage) {
     } stopsReading{stopReading};
 
     std::string block;
+    auto owned = std::make_unique<PlaceAccumulator>();
+    PlaceAccumulator& acc = *owned;
     for (bool more = true; more;) {
         for (PlaceFound& found : queue.pop()) {
             if (found.end) {
@@ -244,8 +270,9 @@ int aggregationRun(RunRecord& record, const RunMessageSink& showMessage) {
             record.nonAggregatable += found.nonAggregatable;
             for (const Sj& label : found.missing) missing(label);
             log.appendHeld(found.logLines);
-            const PlaceAccumulator& acc = *found.acc;
-            if (!acc.date.empty()) {  // no 日付 line: the place gives no rows
+            if (!found.texts.date.empty()) {  // no 日付 line: the place gives no rows
+                acc.clear();
+                found.texts.fill(acc);
                 block.clear();
                 appendPlaceBlock(block, acc, record.channelWanted, record.summary);
                 if (!worksheet.writeLines(block)) {
@@ -254,7 +281,6 @@ int aggregationRun(RunRecord& record, const RunMessageSink& showMessage) {
                 }
                 ++record.placesWritten;
             }
-            queue.giveBack(std::move(found.acc));
         }
     }
     stopReading();
