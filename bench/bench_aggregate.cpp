@@ -1,15 +1,22 @@
 // bench-libs: mireva_ingest
-// Aggregation of a generated 2,000-place site (about 6,000 meter files) next to the
-// time to merely read the same files' bytes, and next to that plus writing a worksheet
-// of the run's size through a synced scratch file (the I/O a run cannot avoid); and
-// the peak heap of a run for sites of different sizes (it must not grow with the
-// number of places).
+// The reading run of a generated 2,000-place site (about 6,000 meter files, a 32 MB
+// worksheet) against its floor: one thread reading every meter file the table lists
+// and writing and syncing a file of the worksheet's size the way the run does (scratch
+// file, synced, renamed over the target). BM_RunAgainstFloor times both in turn in every
+// iteration and reports their ratio; the second argument says whether the page cache
+// is dropped before each of them (1, cold: needs the right to write
+// /proc/sys/vm/drop_caches) or left warm with the site's files (0). Also the time to
+// merely read the files' bytes, and the peak heap of a run for sites of different
+// sizes (it must not grow with the number of places).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <new>
 #include <string>
@@ -136,6 +143,60 @@ void BM_ReadBytesAndWriteWorksheet(benchmark::State& state) {
     state.counters["worksheet_MB"] = static_cast<double>(worksheet.size()) / 1e6;
 }
 
+// Empties the page cache (after writing back what is dirty); false without the right.
+bool dropPageCache() {
+    ::sync();
+    std::ofstream drop("/proc/sys/vm/drop_caches");
+    drop << "3\n";
+    drop.flush();
+    return static_cast<bool>(drop);
+}
+
+double secondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The run and its floor, one after the other in every iteration; the iteration's time
+// is the run's.
+void BM_RunAgainstFloor(benchmark::State& state) {
+    const Site& s = site(static_cast<int>(state.range(0)));
+    const bool cold = state.range(1) != 0;
+    mireva::RunRecord first = recordFor(s);
+    if (mireva::aggregationRun(first, [](const mireva::Sj&) {}) != 0) {
+        state.SkipWithError("the run was aborted");
+        return;
+    }
+    std::string worksheet;
+    mireva::readWholeFile(first.worksheetPath, worksheet);
+    const fs::path copy = s.folder / "worksheet-floor.csv";
+    std::string content;
+    double runSeconds = 0, floorSeconds = 0;
+    for (auto _ : state) {
+        if (cold && !dropPageCache()) {
+            state.SkipWithError("cannot drop the page cache (needs root)");
+            return;
+        }
+        floorSeconds += secondsOf([&] {
+            benchmark::DoNotOptimize(readSiteBytes(s, content));
+            if (!mireva::replaceFileContent(copy, worksheet)) state.SkipWithError("cannot write the floor's file");
+        });
+        if (cold) dropPageCache();
+        mireva::RunRecord record = recordFor(s);
+        const double run = secondsOf([&] {
+            if (mireva::aggregationRun(record, [](const mireva::Sj&) {}) != 0) state.SkipWithError("the run failed");
+        });
+        runSeconds += run;
+        state.SetIterationTime(run);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = floorSeconds / n * 1e3;
+    state.counters["run_ms"] = runSeconds / n * 1e3;
+    state.counters["run_per_floor"] = runSeconds / floorSeconds;
+    state.counters["worksheet_MB"] = static_cast<double>(worksheet.size()) / 1e6;
+}
+
 void BM_Aggregate(benchmark::State& state) {
     const Site& s = site(static_cast<int>(state.range(0)));
     long long peak = 0;
@@ -155,6 +216,12 @@ void BM_Aggregate(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_RunAgainstFloor)
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->ArgNames({"places", "cold"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(BM_ReadBytes)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadBytesAndWriteWorksheet)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Aggregate)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();

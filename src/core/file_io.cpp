@@ -285,18 +285,14 @@ std::FILE* openFile(const fs::path& path, const char* mode) {
 
 bool readWholeFile(const fs::path& path, std::string& out) {
     out.clear();
+    // One read into a buffer of the file's size (a 2,000-place worksheet is over 30 MB);
+    // a file that changes size meanwhile, or one without a size (/proc), is read to its
+    // end all the same.
+#ifdef _WIN32
     std::FILE* f = openFile(path, "rb");
     if (!f) return false;
-        // One read into a buffer of the file's size (a 2,000-place worksheet is over 30 MB);
-        // a file that changes size meanwhile, or one without a size (/proc), is read to its
-        // end all the same.
-#ifdef _WIN32
     struct _stati64 st {};
     const bool sized = ::_fstati64(::_fileno(f), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG && st.st_size > 0;
-#else
-    struct stat st {};
-    const bool sized = ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-#endif
     if (sized) {
         out.resize(static_cast<size_t>(st.st_size));
         out.resize(std::fread(out.data(), 1, out.size(), f));
@@ -309,6 +305,40 @@ bool readWholeFile(const fs::path& path, std::string& out) {
     std::fclose(f);
     if (!ok) errno = readError;  // the caller may name the reason
     return ok;
+#else
+    // The system's own calls rather than a stream: a stream asks for the file's status a
+    // second time to size its buffer, and a reading run opens thousands of small files.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    // One byte more than the size, so that a file that has not grown is read whole by
+    // the first call and the second finds its end.
+    size_t capacity = sized ? static_cast<size_t>(st.st_size) + 1 : size_t{1} << 16;
+    size_t used = 0;
+    int readError = 0;
+    for (;;) {
+        if (out.size() - used < 1) out.resize(std::max(capacity, out.size() * 2));
+        const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            readError = errno;
+            break;
+        }
+        if (n == 0) break;
+        used += static_cast<size_t>(n);
+    }
+    out.resize(used);
+    ::close(fd);
+    if (readError) {
+        errno = readError;  // the caller may name the reason
+        return false;
+    }
+    return true;
+#endif
 }
 
 bool probeByAppending(const std::filesystem::path& file, std::string* error) {
@@ -483,12 +513,16 @@ bool AtomicFileWriter::write(std::string_view bytes) {
 #else
     if (fd_ < 0 || failed_) return false;
 #endif
-    if (buffer_.size() + bytes.size() < kWriteBuffer) {
-        buffer_.append(bytes.data(), bytes.size());
-        return true;
+    // The system gets whole buffers: the buffer is filled up to its size before it is
+    // handed over, so that every write but the last is at least kWriteBuffer bytes.
+    if (!buffer_.empty() || bytes.size() < kWriteBuffer) {
+        const size_t take = std::min(bytes.size(), kWriteBuffer - buffer_.size());
+        buffer_.append(bytes.data(), take);
+        bytes.remove_prefix(take);
+        if (buffer_.size() < kWriteBuffer) return true;
+        if (!flushBuffer()) return false;
     }
-    if (!flushBuffer()) return false;
-    // A large piece goes to the system as it is.
+    // A large rest goes to the system as it is.
     if (bytes.size() >= kWriteBuffer) return writeOut(bytes);
     buffer_.append(bytes.data(), bytes.size());
     return true;

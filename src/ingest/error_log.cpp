@@ -59,6 +59,18 @@ void ErrorLog::append(SjView file, SjView message) const {
     line += ',';
     line += message.bytes;
     line += "\r\n";
+    if (holding_) {
+        held_.push_back(std::move(line));
+        return;
+    }
+    appendLine(line);
+}
+
+void ErrorLog::appendHeld(const std::vector<std::string>& lines) const {
+    for (const std::string& line : lines) appendLine(line);
+}
+
+void ErrorLog::appendLine(const std::string& line) const {
     std::FILE* f = openFile(path_, "ab");
     if (!f) {
         noteFailure(errno);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/sj.h"
 
@@ -14,6 +16,19 @@ namespace mireva {
 class ErrorLog {
 public:
     explicit ErrorLog(std::filesystem::path path) : path_(std::move(path)) {}
+
+    // A log that writes no file: it keeps its lines, stamped when they are appended,
+    // until takeHeld() hands them to a log that writes them (appendHeld). A reading
+    // run's worker thread logs into one so that the lines reach the file in the run's
+    // order, together with the place they belong to.
+    static ErrorLog holding() {
+        ErrorLog log({});
+        log.holding_ = true;
+        return log;
+    }
+    std::vector<std::string> takeHeld() const { return std::exchange(held_, {}); }
+    // Appends lines taken from a holding log, each as one line of this log.
+    void appendHeld(const std::vector<std::string>& lines) const;
 
     // Creates or truncates the log and writes its header line. False when it cannot be
     // written.
@@ -33,10 +48,13 @@ public:
 
 private:
     void noteFailure(int error) const;
+    void appendLine(const std::string& line) const;
 
     std::filesystem::path path_;
     mutable int lines_ = 0;
     mutable std::string failure_;
+    bool holding_ = false;
+    mutable std::vector<std::string> held_;
 };
 
 // The local time in the log's form "%Y/%m/%d %H:%M:%S".

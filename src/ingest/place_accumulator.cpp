@@ -8,8 +8,13 @@ void PlaceAccumulator::clear() {
     place.clear();
     modeBits = 0;
     offsetsText = ChannelCatalog::instance().initialOffsetsText();
-    for (auto& row : values)
-        for (std::string& text : row) text.clear();
+    for (int r = 0; r < kRowsPerPlace; ++r) {
+        for (short channel : notedList_[r]) {
+            values[r][channel].clear();
+            noted_[r][channel] = 0;
+        }
+        notedList_[r].clear();
+    }
 }
 
 }  // namespace mireva

@@ -1,6 +1,8 @@
 #include "ingest/worksheet_writer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/cp932.h"
 #include "core/worksheet_file_writer.h"
@@ -70,14 +72,27 @@ void appendPlaceBlock(std::string& out, const PlaceAccumulator& acc, const Chann
         out += ',';
         out += acc.offsetsText;
         if (allWanted) {
-            bool anyValue = false;
-            for (const std::string& text : acc.values[r]) anyValue = anyValue || isValue(text);
-            if (!anyValue) {
-                out += allEmpty;
-                if (marksPresence) summary.apply(row, 0, false);
-                endWorksheetLine(out);
-                continue;
+            // Every field is the empty mark but those of the channels set: the run of
+            // empty marks is copied between them.
+            thread_local std::vector<short> set;
+            set.assign(acc.setChannels(row).begin(), acc.setChannels(row).end());
+            std::sort(set.begin(), set.end());
+            constexpr size_t kEmptyField = 1 + (sizeof kEmptyMark - 1);  // ',' and the mark
+            size_t from = 0;
+            for (short c : set) {
+                const std::string& text = acc.value(row, c);
+                if (!isValue(text)) continue;
+                out.append(allEmpty, from * kEmptyField, (static_cast<size_t>(c) - from) * kEmptyField);
+                out += ',';
+                out += text;
+                summary.apply(row, c, true);
+                from = static_cast<size_t>(c) + 1;
             }
+            out.append(allEmpty, from * kEmptyField, std::string::npos);
+            // An empty mark in these rows says the row is in use all the same.
+            if (marksPresence) summary.apply(row, 0, false);
+            endWorksheetLine(out);
+            continue;
         }
         // Sized once, then copied field by field: this loop writes most of the file.
         size_t length = 0;

@@ -302,6 +302,66 @@ TEST(AtomicFileWriter, ALongFileKeepsEveryByte) {
     EXPECT_GT(expected.size(), size_t{8} << 20);
 }
 
+// The writer hands its bytes over in whole buffers and large pieces as they are:
+// pieces just under, at and over the buffer's size, one after another in every order,
+// keep every byte in its place.
+TEST(AtomicFileWriter, PiecesAroundTheBufferSizeKeepEveryByte) {
+    constexpr size_t kBuffer = size_t{256} << 10;
+    const std::vector<std::vector<size_t>> cases = {
+        {1, kBuffer - 1, 1, kBuffer, 2},
+        {kBuffer, kBuffer, 3 * kBuffer + 7},
+        {kBuffer - 1, kBuffer + 1, 10, kBuffer - 10, kBuffer - 1, 1},
+        {0, 5, 0, 2 * kBuffer, 0},
+        {7},
+    };
+    test::TempDir dir;
+    const fs::path target = dir / "pieces.csv";
+    for (const std::vector<size_t>& sizes : cases) {
+        std::string expected;
+        AtomicFileWriter writer(target);
+        ASSERT_TRUE(writer.open());
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            std::string piece(sizes[i], '\0');
+            for (size_t j = 0; j < piece.size(); ++j) piece[j] = static_cast<char>('a' + (i * 7 + j / 1000) % 26);
+            expected += piece;
+            ASSERT_TRUE(writer.write(piece));
+        }
+        ASSERT_TRUE(writer.commit()) << writer.error();
+        EXPECT_EQ(test::readFile(target), expected) << sizes.size() << " pieces, first " << sizes[0];
+    }
+}
+
+// A whole file is read whatever its size compared with the size it reports, and a
+// path that is no file fails with the system's reason.
+TEST(ReadWholeFile, ReadsEveryByteOrSaysWhyNot) {
+    test::TempDir dir;
+    for (size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{65536}, size_t{65537}, size_t{3} << 20}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 31 % 251);
+        const fs::path file = dir / ("f" + std::to_string(size));
+        test::writeFile(file, bytes);
+        std::string read = "left over";
+        ASSERT_TRUE(readWholeFile(file, read)) << size;
+        EXPECT_EQ(read, bytes) << size;
+    }
+#ifdef __linux__
+    // A file without a size of its own is read to its end.
+    std::string status;
+    ASSERT_TRUE(readWholeFile("/proc/self/status", status));
+    EXPECT_NE(status.find("Name:"), std::string::npos);
+#endif
+    std::string content = "left over";
+    errno = 0;
+    EXPECT_FALSE(readWholeFile(dir / "missing", content));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(content.empty());
+#ifndef _WIN32
+    errno = 0;
+    EXPECT_FALSE(readWholeFile(dir.path(), content));
+    EXPECT_EQ(errno, EISDIR);
+#endif
+}
+
 // Scratch files left by a writer that died (killed, a power cut): the next write in
 // their folder removes those no process holds once they are kAbandonedScratchAge old,
 // and nothing else.

@@ -297,6 +297,89 @@ TEST_F(Run, LongNamesAndManyItemsInOnePlace) {
     EXPECT_EQ(messages_, (std::vector<std::string>{kMissing}));
 }
 
+// The meter files are read and parsed ahead of the worksheet being written; over many
+// places (far more than are read ahead) the blocks, the counts and the log lines still
+// come in the table's order, a missing file's line and the lines of a file read with
+// problems interleaved as the items are met (last item of a place first).
+class ManyPlaces : public Run {
+protected:
+    static constexpr int kPlaces = 120;
+    // Place n: a good file, a missing one, and for every third place a file whose
+    // channel the catalog does not know.
+    void writeSite() {
+        std::string content = std::string(kHeader) + "\r\n";
+        int no = 0;
+        auto item = [&](const std::string& file, int n) {
+            content += std::to_string(++no) + ",SINGLE,20130405,CSV," + file + ",P," + std::to_string(n) + "\r\n";
+        };
+        for (int n = 1; n <= kPlaces; ++n) {
+            item("a.csv", n);
+            item("gone" + std::to_string(n) + ".csv", n);
+            if (n % 3 == 0) item("odd.csv", n);
+        }
+        test::writeFile(record_.locationTablePath, content);
+        meter("SINGLE/20130405/CSV/a.csv", level20("45.3"));
+        meter("SINGLE/20130405/CSV/odd.csv", level20("45.3") + "99,地上デジタル,50.0\r\n");
+    }
+    // The log lines of places 1..places, in order.
+    std::vector<std::string> expectedLog(int places) const {
+        const std::string folder = record_.dataFolder.string() + "/SINGLE/20130405/CSV/";
+        std::vector<std::string> lines;
+        for (int n = 1; n <= places; ++n) {
+            if (n % 3 == 0) lines.push_back(folder + "odd.csv,チャンネルが見つかりません");
+            lines.push_back(folder + "gone" + std::to_string(n) + ".csv,ファイルを開けません");
+        }
+        return lines;
+    }
+};
+
+TEST_F(ManyPlaces, BlocksCountsAndLogLinesKeepTheTablesOrder) {
+    writeSite();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(messages_, (std::vector<std::string>{kMissing}));
+    EXPECT_EQ(record_.placesWritten, kPlaces);
+    EXPECT_EQ(record_.filesRead, kPlaces + kPlaces / 3);
+    EXPECT_EQ(record_.missingFiles, kPlaces);
+    ASSERT_EQ(record_.missingFileLabels.size(), kMissingFilesNamed);
+    for (size_t i = 0; i < kMissingFilesNamed; ++i)
+        EXPECT_EQ(test::u8(record_.missingFileLabels[i]),
+                  record_.dataFolder.string() + "/SINGLE/20130405/CSV/gone" + std::to_string(i + 1) + ".csv");
+    EXPECT_EQ(test::logEntries(record_.errorLogPath), expectedLog(kPlaces));
+    const WorksheetDocument doc = worksheet();
+    ASSERT_EQ(doc.placeCount(), kPlaces);
+    for (int n = 1; n <= kPlaces; ++n)
+        ASSERT_EQ(test::u8(placeNameOf(doc.line(n - 1, BlockRow::Level))), "P" + std::to_string(n));
+}
+
+#ifndef _WIN32
+// A worksheet that cannot be written on (the disk fills up mid-run) stops the run at
+// the place whose block could not be written: the log holds the lines of the places up
+// to that one and none read ahead of it, the counts stop there too, and the previous
+// worksheet stays.
+TEST_F(ManyPlaces, AWriteFailureMidRunStopsAtThePlaceThatCouldNotBeWritten) {
+    writeSite();
+    test::writeFile(record_.worksheetPath, "previous\r\n");
+    int result = 0;
+    {
+        test::FileSizeLimit full(600 << 10);  // room for about half of the places
+        result = run();
+    }
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].rfind("集計結果を書き込めません\n" + record_.worksheetPath.string() + "\n", 0), 0u)
+        << messages_[0];
+    EXPECT_EQ(test::readFile(record_.worksheetPath), "previous\r\n");
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_.path()))
+        EXPECT_EQ(e.path().extension() == ".tmp", false) << e.path();
+    // The place that failed is the one after the last written.
+    const int reached = record_.placesWritten + 1;
+    EXPECT_GT(reached, 16);
+    EXPECT_LT(reached, kPlaces);
+    EXPECT_EQ(record_.missingFiles, reached);
+    EXPECT_EQ(test::logEntries(record_.errorLogPath), expectedLog(reached));
+}
+#endif
+
 // The run streams its blocks and a worksheet operation saves a whole document, both
 // through the one worksheet writer: a run's file, read and saved again unchanged, keeps
 // every byte.

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "core/cp932.h"
+#include "ingest_test_support.h"
 #include "support/test_support.h"
 
 namespace mireva {
@@ -25,6 +27,25 @@ TEST(ErrorLog, ALogThatCannotBeCreatedKeepsTheReason) {
     log.append("a.csv", "m");
     EXPECT_EQ(log.failure(), std::strerror(test::kThroughAFile));
     EXPECT_EQ(log.linesWritten(), 0);
+}
+
+// A holding log writes nothing; its lines, handed over, are appended in their order
+// after what the log already holds.
+TEST(ErrorLog, HeldLinesAreAppendedInTheirOrderWhenHandedOver) {
+    test::TempDir dir;
+    ErrorLog log(dir / "errorlog.csv");
+    ASSERT_TRUE(log.begin());
+    log.append("first.csv", "m1");
+    const ErrorLog held = ErrorLog::holding();
+    held.append("b.csv", sj("ファイルを開けません"));
+    held.append("c.csv", "m3");
+    EXPECT_EQ(test::logEntries(dir / "errorlog.csv"), (std::vector<std::string>{"first.csv,m1"}));
+    const std::vector<std::string> lines = held.takeHeld();
+    EXPECT_TRUE(held.takeHeld().empty());
+    log.appendHeld(lines);
+    EXPECT_EQ(log.linesWritten(), 3);
+    EXPECT_EQ(test::logEntries(dir / "errorlog.csv"),
+              (std::vector<std::string>{"first.csv,m1", "b.csv,ファイルを開けません", "c.csv,m3"}));
 }
 
 // A full disk: the header still fits, the lines do not; the first failure is kept and

@@ -98,6 +98,42 @@ TEST(WorksheetWriter, PlaceBlock) {
     EXPECT_EQ(marked, 2);
 }
 
+// Values set in any order, at the first and the last channel, side by side, set twice
+// or set to a text shown as empty, land in their own columns; every other field is the
+// empty mark. A place reused after clear() keeps nothing of the one before.
+TEST(WorksheetWriter, ValuesLandInTheirColumnsWhateverTheOrderTheyWereSetIn) {
+    struct Set {
+        int channel;
+        const char* text;
+    };
+    const std::vector<std::vector<Set>> cases = {
+        {{509, "1"}, {0, "2"}, {200, "3"}, {7, "---"}, {1, "4"}},
+        {{0, "a"}, {0, ""}, {508, "b"}, {509, "c"}},
+        {{300, "x"}, {300, "y"}},
+        {{5, "---"}, {6, ""}},
+        {},
+    };
+    PlaceAccumulator acc;
+    for (const std::vector<Set>& sets : cases) {
+        acc.clear();
+        acc.date = "2013/04/05";
+        std::vector<std::string> expected(kChannelCount, kEmptyMark);
+        for (const Set& s : sets) {
+            acc.value(BlockRow::Level, s.channel) = s.text;
+            const std::string text = s.text;
+            expected[static_cast<size_t>(s.channel)] = text.empty() || text == "---" ? kEmptyMark : text;
+        }
+        AggregationSummary summary;
+        std::string out;
+        appendPlaceBlock(out, acc, allWanted(), summary);
+        const std::vector<std::string_view> fields = splitFields(splitLines(out)[2]);
+        ASSERT_EQ(fields.size(), 5u + kChannelCount) << sets.size();
+        for (size_t c = 0; c < kChannelCount; ++c) EXPECT_EQ(fields[5 + c], expected[c]) << "channel " << c;
+        for (size_t c = 0; c < kChannelCount; ++c)
+            EXPECT_EQ(summary.channelHasValue[c], expected[c] != kEmptyMark ? 1 : 0) << "channel " << c;
+    }
+}
+
 TEST(WorksheetWriter, ModeField) {
     struct Case {
         unsigned bits;
