@@ -17,12 +17,20 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "uikit/desktop_open.h"
 #include "uikit/file_dialogs.h"
@@ -34,6 +42,8 @@
 #include "core/file_io.h"
 #include "settings/settings_file.h"
 #include "reports/ui/painter_report_canvas.h"
+#include "reports/ui/pdf_parts.h"
+#include "reports/ui/report_face.h"
 
 namespace mireva::ui {
 
@@ -75,46 +85,128 @@ bool paintReportPages(QPainter& painter, QPagedPaintDevice& device, const Report
     to = std::min(to, report.pageCount());
     const double dpi = device.logicalDpiY();
     const int total = std::max(0, to - from + 1);
+    std::optional<PainterReportCanvas> canvas;
+    QRect canvasArea;
     for (int p = from; p <= to; ++p) {
         if (!reportProgress(progress, p - from, total)) return false;
         if (p > from) device.newPage();
         // The printable area can differ per sheet only through the layout; take it anew.
+        // The canvas, and the texts it laid out, serve every sheet of the same area.
         const QRect area = device.pageLayout().paintRectPixels(static_cast<int>(dpi));
-        PainterReportCanvas canvas(painter, QRectF(0, 0, area.width(), area.height()), dpi);
-        report.render(canvas, p);
+        if (!canvas || area != canvasArea) {
+            canvas.emplace(painter, QRectF(0, 0, area.width(), area.height()), dpi);
+            canvasArea = area;
+        } else {
+            canvas->startPage();
+        }
+        report.render(*canvas, p);
     }
     return reportProgress(progress, total, total);
 }
 
-bool writeReportPdf(const ReportPageRenderer& report, const std::filesystem::path& path, std::string* error,
-                    const ProgressCallback& progress, bool* cancelled) {
-    if (cancelled) *cancelled = false;
-    // The document is built in memory and then replaces the file in one step, so an
-    // earlier report of the same name is never left half overwritten.
+namespace {
+
+// One part of the PDF output: pages `from` … `to` in a document of their own, in
+// memory. `progress` as for paintReportPages(). Empty when the part was stopped or
+// could not be written.
+QByteArray pdfPart(const ReportPageRenderer& report, int from, int to, const ProgressCallback& progress) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(kPdfResolution);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
-                                     QPageLayout::Millimeter));
-    writer.setCreator(QStringLiteral("Mireva３"));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error) *error = "cannot write " + path.string();
-        return false;
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kPdfResolution);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
+                                         QPageLayout::Millimeter));
+        writer.setCreator(QStringLiteral("Mireva３"));
+        QPainter painter;
+        if (!painter.begin(&writer)) return {};
+        const bool painted = paintReportPages(painter, writer, report, from, to, progress);
+        if (!painter.end() || !painted) return {};
     }
-    if (!paintReportPages(painter, writer, report, 1, report.pageCount(), progress)) {
-        painter.end();
+    buffer.close();
+    return buffer.data();
+}
+
+// How many parts the pages are drawn in: one per core, at least a few pages each.
+int partsFor(int pages, int asked) {
+    constexpr int kMinPagesPerPart = 4;
+    int parts = asked > 0 ? asked : std::max(1, QThread::idealThreadCount());
+    return std::clamp(std::min(parts, pages / kMinPagesPerPart), 1, std::max(1, pages));
+}
+
+}  // namespace
+
+bool writeReportPdf(const ReportPageRenderer& report, const std::filesystem::path& path, std::string* error,
+                    const ProgressCallback& progress, bool* cancelled, int parts) {
+    if (cancelled) *cancelled = false;
+    const int pages = report.pageCount();
+    parts = partsFor(pages, parts);
+    // The face is registered once, here, before any thread draws with it.
+    reportBaseFont();
+
+    // Each part's pages are drawn on a thread of their own; this thread tells the pages
+    // done, one by one, and asks the others to stop when `progress` says so.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int done = 0;
+    int running = parts;
+    std::atomic<bool> stop{false};
+    std::vector<QByteArray> written(static_cast<size_t>(parts));
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(parts));
+    for (int i = 0; i < parts; ++i) {
+        const int from = 1 + static_cast<int>(static_cast<long long>(pages) * i / parts);
+        const int to = static_cast<int>(static_cast<long long>(pages) * (i + 1) / parts);
+        threads.emplace_back([&, i, from, to] {
+            int mine = 0;
+            written[static_cast<size_t>(i)] = pdfPart(report, from, to, [&](int pagesDone, int) {
+                if (pagesDone > mine) {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    done += pagesDone - mine;
+                    mine = pagesDone;
+                    changed.notify_one();
+                }
+                return !stop.load();
+            });
+            const std::lock_guard<std::mutex> lock(mutex);
+            --running;
+            changed.notify_one();
+        });
+    }
+    int told = 0;
+    bool heard = reportProgress(progress, 0, pages);
+    if (!heard) stop = true;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (running > 0 || told < done) {
+            changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0 || told < done; });
+            while (heard && told < done) {
+                const int next = ++told;
+                lock.unlock();
+                heard = reportProgress(progress, next, pages);
+                lock.lock();
+                if (!heard) stop = true;
+            }
+            if (!heard) told = done;
+        }
+    }
+    for (std::thread& thread : threads) thread.join();
+    if (!heard) {
         if (cancelled) *cancelled = true;
         return false;  // nothing was written: the document lives in memory until here
     }
-    if (!painter.end()) {
-        if (error) *error = "cannot write " + path.string();
-        return false;
+    for (const QByteArray& part : written) {
+        if (part.isEmpty()) {
+            if (error) *error = "cannot write " + path.string();
+            return false;
+        }
     }
-    buffer.close();
-    const QByteArray& bytes = buffer.data();
+    // The document is joined in memory and then replaces the file in one step, so an
+    // earlier report of the same name is never left half overwritten.
+    QByteArray bytes;
+    if (!joinPdfParts(written, &bytes, error)) return false;
+    written.clear();
     return replaceFileContent(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error);
 }
 

@@ -48,9 +48,11 @@ bool paintReportPages(QPainter& painter, QPagedPaintDevice& device, const Report
 // Writes every page into a PDF file (A4 portrait). False, with a reason in `error`,
 // when the file could not be written; false with `cancelled` set when `progress`
 // stopped it. The file is written only when every page is done: a stopped or failed
-// output leaves an earlier file as it was.
+// output leaves an earlier file as it was. The pages are drawn in `parts` runs of
+// pages side by side, each on its own thread, and joined in page order (0: one part
+// per core); `progress` is called on the calling thread.
 bool writeReportPdf(const ReportPageRenderer& report, const std::filesystem::path& path, std::string* error,
-                    const ProgressCallback& progress = {}, bool* cancelled = nullptr);
+                    const ProgressCallback& progress = {}, bool* cancelled = nullptr, int parts = 0);
 
 // "印刷するデータがありません。": told instead of starting a job without pages.
 QString nothingToPrintText();
