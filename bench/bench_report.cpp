@@ -2,8 +2,11 @@
 // bench-ui
 // The report of a generated 2,000-place worksheet with 150 selected channels (about
 // 2,400 pages): the page plan, the pages drawn onto a recording canvas, and the whole
-// job written as a PDF file.
-#include <QGuiApplication>
+// job written as a PDF file in one part and in one part per core.
+#include <QApplication>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +18,7 @@
 #include "reports/page_plan.h"
 #include "reports/report_page_renderer.h"
 #include "reports/ui/report_printing.h"
+#include "uikit/desktop_open.h"
 #include "support/site_generator.h"
 
 namespace {
@@ -90,26 +94,82 @@ void BM_RenderPagesRecorded(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderPagesRecorded)->Unit(benchmark::kMicrosecond);
 
+// The whole job written as a PDF file: drawn in one part on one thread (Arg 1), and in
+// one part per core joined afterwards (Arg 0), side by side.
 void BM_WholeReportAsPdf(benchmark::State& state) {
     const ReportPageRenderer report(worksheet(), selection(), PrintData2());
     const fs::path out = benchFolder() / "report.pdf";
+    const int parts = static_cast<int>(state.range(0));
     double pages = 0;
     for (auto _ : state) {
         std::string error;
-        if (!ui::writeReportPdf(report, out, &error)) state.SkipWithError(error.c_str());
+        if (!ui::writeReportPdf(report, out, &error, {}, nullptr, parts)) state.SkipWithError(error.c_str());
         pages += report.pageCount();
     }
     state.counters["pages"] = report.pageCount();
     state.counters["pages/s"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
     state.counters["MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
 }
-BENCHMARK(BM_WholeReportAsPdf)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_WholeReportAsPdf)
+    ->ArgName("parts")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// The program's ファイル → 印刷 into a PDF file, every page: the printer drawing the
+// pages itself in one job (Arg 0, as it did before) and the print request drawing them
+// in one part per core (Arg 1), side by side.
+void BM_PrintToPdfFile(benchmark::State& state) {
+    const ReportPageRenderer report(worksheet(), selection(), PrintData2());
+    const fs::path out = benchFolder() / "printed.pdf";
+    const bool request = state.range(0) == 1;
+    ui::ReportPrinting::setDialogHooks({[&](QPrintDialog& dialog) {
+                                            dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+                                            dialog.printer()->setOutputFileName(QString::fromStdString(out.string()));
+                                            return true;
+                                        },
+                                        {},
+                                        {}});
+    ui::DesktopOpen::setHandler([](const QString&) { return true; });
+    const ui::ReportSource source{benchFolder() / "worksheet.csv", selection(), {}};
+    double pages = 0;
+    for (auto _ : state) {
+        if (request) {
+            ui::ReportPrinting printing(nullptr);
+            printing.print(source, QStringLiteral("bench"));
+        } else {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(out.string()));
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            printer.setPageOrientation(QPageLayout::Portrait);
+            QPainter painter(&printer);
+            ui::paintReportPages(painter, printer, report, 1, report.pageCount());
+        }
+        pages += report.pageCount();
+    }
+    ui::ReportPrinting::setDialogHooks({});
+    ui::DesktopOpen::setHandler({});
+    state.counters["pages/s"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
+    state.counters["MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
+}
+BENCHMARK(BM_PrintToPdfFile)
+    ->ArgName("request")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Print requests remember the output folder: in the benchmark's own data folder.
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(benchFolder().string()));
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

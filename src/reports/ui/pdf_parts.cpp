@@ -42,7 +42,8 @@ bool joinPdfParts(const std::vector<QByteArray>& parts, QByteArray* joined, std:
         writer.setObjectStreamMode(qpdf_o_disable);
         writer.write();
         const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-        *joined = QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), static_cast<qsizetype>(buffer->getSize()));
+        *joined =
+            QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), static_cast<qsizetype>(buffer->getSize()));
         return true;
     } catch (const std::exception& e) {
         if (error) *error = std::string("cannot join the pages: ") + e.what();

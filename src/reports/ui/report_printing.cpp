@@ -106,19 +106,31 @@ bool paintReportPages(QPainter& painter, QPagedPaintDevice& device, const Report
 
 namespace {
 
-// One part of the PDF output: pages `from` … `to` in a document of their own, in
-// memory. `progress` as for paintReportPages(). Empty when the part was stopped or
-// could not be written.
-QByteArray pdfPart(const ReportPageRenderer& report, int from, int to, const ProgressCallback& progress) {
+// What a PDF file's pages are drawn with: the resolution, the page layout and the
+// document's information.
+struct PdfSetup {
+    int resolution = kPdfResolution;
+    QPageLayout layout{QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm), QPageLayout::Millimeter};
+    QString title;
+    QString creator = QStringLiteral("Mireva３");
+    QPagedPaintDevice::PdfVersion version = QPagedPaintDevice::PdfVersion_1_4;
+};
+
+// One part of a PDF: pages `from` … `to` in a document of their own, in memory.
+// `progress` as for paintReportPages(). Empty when the part was stopped or could not
+// be written.
+QByteArray pdfPart(const ReportPageRenderer& report, int from, int to, const PdfSetup& setup,
+                   const ProgressCallback& progress) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setResolution(kPdfResolution);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
-                                         QPageLayout::Millimeter));
-        writer.setCreator(QStringLiteral("Mireva３"));
+        writer.setResolution(setup.resolution);
+        writer.setPageLayout(setup.layout);
+        writer.setPdfVersion(setup.version);
+        writer.setTitle(setup.title);
+        writer.setCreator(setup.creator);
         QPainter painter;
         if (!painter.begin(&writer)) return {};
         const bool painted = paintReportPages(painter, writer, report, from, to, progress);
@@ -128,25 +140,29 @@ QByteArray pdfPart(const ReportPageRenderer& report, int from, int to, const Pro
     return buffer.data();
 }
 
-// How many parts the pages are drawn in: one per core, at least a few pages each.
+// How many parts the pages are drawn in: as asked, else one per core with at least a
+// few pages each; never more than there are pages.
 int partsFor(int pages, int asked) {
     constexpr int kMinPagesPerPart = 4;
-    int parts = asked > 0 ? asked : std::max(1, QThread::idealThreadCount());
-    return std::clamp(std::min(parts, pages / kMinPagesPerPart), 1, std::max(1, pages));
+    const int parts = asked > 0 ? asked : std::min(QThread::idealThreadCount(), pages / kMinPagesPerPart);
+    return std::clamp(parts, 1, std::max(1, pages));
 }
 
-}  // namespace
+enum class PdfOutcome { Done, Cancelled, Failed };
 
-bool writeReportPdf(const ReportPageRenderer& report, const std::filesystem::path& path, std::string* error,
-                    const ProgressCallback& progress, bool* cancelled, int parts) {
-    if (cancelled) *cancelled = false;
-    const int pages = report.pageCount();
+// Pages `from` … `to` as one PDF document in `bytes`. The pages are drawn in `parts`
+// runs side by side, each on a thread of its own, and joined in page order; this
+// thread tells `progress` the pages done, one by one, and stops the others when it
+// says so.
+PdfOutcome pdfDocument(const ReportPageRenderer& report, int from, int to, const PdfSetup& setup, int parts,
+                       const ProgressCallback& progress, QByteArray* bytes, std::string* error) {
+    from = std::max(from, 1);
+    to = std::min(to, report.pageCount());
+    const int pages = std::max(0, to - from + 1);
     parts = partsFor(pages, parts);
     // The face is registered once, here, before any thread draws with it.
     reportBaseFont();
 
-    // Each part's pages are drawn on a thread of their own; this thread tells the pages
-    // done, one by one, and asks the others to stop when `progress` says so.
     std::mutex mutex;
     std::condition_variable changed;
     int done = 0;
@@ -156,11 +172,11 @@ bool writeReportPdf(const ReportPageRenderer& report, const std::filesystem::pat
     std::vector<std::thread> threads;
     threads.reserve(static_cast<size_t>(parts));
     for (int i = 0; i < parts; ++i) {
-        const int from = 1 + static_cast<int>(static_cast<long long>(pages) * i / parts);
-        const int to = static_cast<int>(static_cast<long long>(pages) * (i + 1) / parts);
-        threads.emplace_back([&, i, from, to] {
+        const int first = from + static_cast<int>(static_cast<long long>(pages) * i / parts);
+        const int last = from - 1 + static_cast<int>(static_cast<long long>(pages) * (i + 1) / parts);
+        threads.emplace_back([&, i, first, last] {
             int mine = 0;
-            written[static_cast<size_t>(i)] = pdfPart(report, from, to, [&](int pagesDone, int) {
+            written[static_cast<size_t>(i)] = pdfPart(report, first, last, setup, [&](int pagesDone, int) {
                 if (pagesDone > mine) {
                     const std::lock_guard<std::mutex> lock(mutex);
                     done += pagesDone - mine;
@@ -192,21 +208,35 @@ bool writeReportPdf(const ReportPageRenderer& report, const std::filesystem::pat
         }
     }
     for (std::thread& thread : threads) thread.join();
-    if (!heard) {
-        if (cancelled) *cancelled = true;
-        return false;  // nothing was written: the document lives in memory until here
-    }
+    if (!heard) return PdfOutcome::Cancelled;
     for (const QByteArray& part : written) {
         if (part.isEmpty()) {
-            if (error) *error = "cannot write " + path.string();
-            return false;
+            if (error) *error = "cannot draw the pages";
+            return PdfOutcome::Failed;
         }
     }
-    // The document is joined in memory and then replaces the file in one step, so an
-    // earlier report of the same name is never left half overwritten.
+    return joinPdfParts(written, bytes, error) ? PdfOutcome::Done : PdfOutcome::Failed;
+}
+
+}  // namespace
+
+bool writeReportPdf(const ReportPageRenderer& report, const std::filesystem::path& path, std::string* error,
+                    const ProgressCallback& progress, bool* cancelled, int parts) {
+    if (cancelled) *cancelled = false;
     QByteArray bytes;
-    if (!joinPdfParts(written, &bytes, error)) return false;
-    written.clear();
+    std::string reason;
+    switch (pdfDocument(report, 1, report.pageCount(), PdfSetup(), parts, progress, &bytes, &reason)) {
+        case PdfOutcome::Cancelled:
+            if (cancelled) *cancelled = true;
+            return false;  // nothing was written: the document lives in memory until here
+        case PdfOutcome::Failed:
+            if (error) *error = "cannot write " + path.string() + ": " + reason;
+            return false;
+        case PdfOutcome::Done:
+            break;
+    }
+    // The document replaces the file in one step, so an earlier report of the same name
+    // is never left half overwritten.
     return replaceFileContent(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error);
 }
 
@@ -274,33 +304,13 @@ bool ReportPrinting::printWithDialog(const ReportPageRenderer& report, QWidget* 
 
 void ReportPrinting::printPages(const ReportPageRenderer& report, QWidget* owner) {
     const auto [from, to] = chosenPages(*printer_, report.pageCount());
-    // A PDF file goes through the one-step replacement: the printer writes into the
-    // open scratch file beside it, which replaces the file when every page is done, so
-    // a cancelled or failed output leaves an earlier file as it was.
-    const QString target = printer_->outputFormat() == QPrinter::PdfFormat ? printer_->outputFileName() : QString();
-    std::optional<AtomicFileWriter> file;
-    if (!target.isEmpty()) {
-        file.emplace(toPath(target));
-        if (!file->open()) {
-            MessageBoxes::error(owner, pdfFailedText(target, errorReason(file->errorNumber())));
-            return;
-        }
-        printer_->setOutputFileName(pathText(file->scratchAccessPath()));
+    if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) {
+        printToPdfFile(report, from, to, owner);
+        return;
     }
-    // The printer keeps the name the user chose for the next job.
-    const auto restoreTarget = [&] {
-        if (file) printer_->setOutputFileName(target);
-    };
-
     QPainter painter;
     if (!painter.begin(printer_.get())) {
-        restoreTarget();
-        if (!file) {
-            MessageBoxes::error(owner, printFailedText());
-            return;
-        }
-        file->abandon();
-        MessageBoxes::error(owner, pdfFailedText(target, errorReason(EIO)));
+        MessageBoxes::error(owner, printFailedText());
         return;
     }
     bool painted = false;
@@ -308,17 +318,46 @@ void ReportPrinting::printPages(const ReportPageRenderer& report, QWidget* owner
         WorkProgressDialog progress(owner, printProgressTitle(), WorkProgressDialog::Unit::Pages);
         painted = paintReportPages(painter, *printer_, report, from, to, progress.callback());
     }
-    if (!painted) printer_->abort();  // the job goes nowhere: no sheet, no file
-    const bool ended = painter.end();
-    restoreTarget();
-    if (!file) return;
-    if (!painted || !ended) {
-        file->abandon();
-        if (painted) MessageBoxes::error(owner, pdfFailedText(target, errorReason(EIO)));
+    if (!painted) printer_->abort();  // the job goes nowhere: no sheet
+    painter.end();
+}
+
+void ReportPrinting::printToPdfFile(const ReportPageRenderer& report, int from, int to, QWidget* owner) {
+    // The file is drawn as the printer would draw it (its resolution, paper, margins
+    // and document name), the pages in parts on every core, and goes through the
+    // one-step replacement: the bytes go into a scratch file beside it, which replaces
+    // the file when every page is done, so a cancelled or failed output leaves an
+    // earlier file as it was.
+    const QString target = printer_->outputFileName();
+    AtomicFileWriter file(toPath(target));
+    if (!file.open()) {
+        MessageBoxes::error(owner, pdfFailedText(target, errorReason(file.errorNumber())));
         return;
     }
-    if (!file->commit()) {
-        MessageBoxes::error(owner, pdfFailedText(target, errorReason(file->errorNumber())));
+    PdfSetup setup;
+    setup.resolution = printer_->resolution();
+    setup.layout = printer_->pageLayout();
+    setup.title = printer_->docName();
+    setup.creator = printer_->creator();
+    setup.version = printer_->pdfVersion();
+    QByteArray bytes;
+    std::string reason;
+    PdfOutcome outcome = PdfOutcome::Failed;
+    {
+        WorkProgressDialog progress(owner, printProgressTitle(), WorkProgressDialog::Unit::Pages);
+        outcome = pdfDocument(report, from, to, setup, 0, progress.callback(), &bytes, &reason);
+    }
+    if (outcome == PdfOutcome::Cancelled) {
+        file.abandon();  // no file
+        return;
+    }
+    if (outcome == PdfOutcome::Failed) {
+        file.abandon();
+        MessageBoxes::error(owner, pdfFailedText(target, reason));
+        return;
+    }
+    if (!file.write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) || !file.commit()) {
+        MessageBoxes::error(owner, pdfFailedText(target, errorReason(file.errorNumber())));
         return;
     }
     UserPreferences::rememberFolder(FileKind::Output, QFileInfo(target).absolutePath());

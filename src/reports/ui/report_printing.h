@@ -112,6 +112,9 @@ private:
     bool printWithDialog(const ReportPageRenderer& report, QWidget* dialogParent);
     // The chosen pages onto the printer, with progress over `owner`; cancel aborts the job.
     void printPages(const ReportPageRenderer& report, QWidget* owner);
+    // Printed to a PDF file: pages `from` … `to` drawn as the printer would, in parts
+    // side by side, into the file in one step.
+    void printToPdfFile(const ReportPageRenderer& report, int from, int to, QWidget* owner);
 
     QWidget* parent_;
     std::unique_ptr<QPrinter> printer_;
