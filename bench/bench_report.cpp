@@ -4,6 +4,8 @@
 // 2,400 pages): the page plan, the pages drawn onto a recording canvas, and the whole
 // job written as a PDF file in one part and in one part per core.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPrintPreviewDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -11,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -162,6 +165,46 @@ BENCHMARK(BM_PrintToPdfFile)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
+
+double residentMB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// ファイル → 印刷プレビュー of the whole report: the time until the preview shows page 1,
+// and the program's memory before, with the preview open and after it closed.
+void BM_PreviewOpenAndClose(benchmark::State& state) {
+    const ui::ReportSource source{benchFolder() / "worksheet.csv", selection(), {}};
+    const double before = residentMB();
+    double toFirstPage = 0, open = 0, closed = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        ui::ReportPrinting::setDialogHooks({{},
+                                            [&](QPrintPreviewDialog& dialog) {
+                                                dialog.show();  // the preview draws its pages when shown
+                                                QCoreApplication::processEvents();
+                                                toFirstPage = static_cast<double>(timer.elapsed()) / 1000.0;
+                                                open = residentMB();
+                                                dialog.hide();
+                                                return true;
+                                            },
+                                            {}});
+        ui::ReportPrinting printing(nullptr);
+        printing.preview(source, QStringLiteral("bench"));
+        QCoreApplication::processEvents();
+        closed = residentMB();
+    }
+    ui::ReportPrinting::setDialogHooks({});
+    state.counters["s to page 1"] = toFirstPage;
+    state.counters["MB before"] = before;
+    state.counters["MB open"] = open;
+    state.counters["MB closed"] = closed;
+}
+BENCHMARK(BM_PreviewOpenAndClose)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPdfWriter>
+#include <QPaintEngine>
 #include <QProgressDialog>
 #include <QProcess>
 #include <QPushButton>
@@ -726,6 +727,99 @@ TEST_F(ReportUi, PdfTextLayerGivesBackExactlyTheDrawnTexts) {
     for (const char* t : texts) expected << QString::fromUtf8(t);
     EXPECT_EQ(lines, expected) << lines.join('|').toStdString();
     EXPECT_TRUE(run("pdffonts", {path(pdf)}).contains("MirevaReportGothic")) << "the report face is embedded";
+}
+
+// A device whose engine keeps what it is handed as text, as the print preview's
+// recording engine does: a text handed as glyphs alone it could only keep as outlines.
+class TextKeepingDevice : public QPaintDevice {
+public:
+    QStringList texts;
+    int glyphsWithoutText = 0;
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+            case PdmWidth:
+            case PdmHeight:
+                return 12000;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 1200;
+            case PdmDepth:
+                return 32;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(devicePixelRatioFScale());
+            default:
+                return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextKeepingDevice& device) : device_(device) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override {
+            if (item.text().isEmpty())
+                ++device_.glyphsWithoutText;
+            else
+                device_.texts << item.text();
+        }
+        Type type() const override { return QPaintEngine::Picture; }
+
+    private:
+        TextKeepingDevice& device_;
+    };
+    mutable Engine engine_{*this};
+};
+
+// Texts stay text whatever the canvas draws on: straight into a PDF, and handed to a
+// recording engine such as the print preview's; each drawn twice, the second time from
+// what the canvas laid out the first time.
+TEST_F(ReportUi, CanvasTextsStayTextInPdfAndOnRecordingDevices) {
+    const char* texts[] = {"－", "45.0", "受信レベル表", "No. 1", "－", "45.0"};
+    QStringList expected;
+    for (const char* t : texts) expected << QString::fromUtf8(t);
+    auto drawTexts = [&](QPainter& painter, const QRectF& area) {
+        PainterReportCanvas canvas(painter, area, 1200);
+        int top = 27000;
+        for (const char* t : texts) {
+            canvas.text(2000, top, 300, toCp932(t), 18610);
+            top -= 1200;
+        }
+    };
+
+    const fs::path pdf = dir / "texts.pdf";
+    {
+        QPdfWriter writer(path(pdf));
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
+        QPainter painter(&writer);
+        const QRect area = writer.pageLayout().paintRectPixels(1200);
+        drawTexts(painter, QRectF(0, 0, area.width(), area.height()));
+    }
+    QStringList lines;
+    for (const QString& line : run("pdftotext", {path(pdf), "-"}).split('\n'))
+        if (!line.trimmed().isEmpty()) lines << line.trimmed();
+    EXPECT_EQ(lines, expected) << lines.join('|').toStdString();
+
+    TextKeepingDevice recording;
+    {
+        QPainter painter(&recording);
+        drawTexts(painter, QRectF(0, 0, 9500, 13800));
+    }
+    // The engine gets each text whole, in runs of one script each.
+    EXPECT_EQ(recording.texts.join(QString()), expected.join(QString())) << recording.texts.join('|').toStdString();
+    EXPECT_EQ(recording.glyphsWithoutText, 0);
 }
 
 TEST(ReportFace, BuildFolderProgramsUseTheBuildCopyInstalledOnesTheirPrefix) {

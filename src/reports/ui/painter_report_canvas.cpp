@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QPaintEngine>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -46,6 +47,10 @@ PainterReportCanvas::PainterReportCanvas(QPainter& painter, const QRectF& area, 
         cellPerPoint_ = cell / kMeasurePoints;
         ascentShare_ = metrics.ascent() / cell;
     }
+    // Glyphs laid out once are drawn as glyphs only into PDF (files and printers). A
+    // recording device such as the print preview's keeps glyphs without their text as
+    // outlines, which is slow and large: it gets the text each time.
+    glyphs_ = painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Pdf;
     startPage();
 }
 
@@ -109,7 +114,7 @@ double onTextGrid(double v) { return static_cast<int>(v * 64) / 64.0; }
 }  // namespace
 
 void PainterReportCanvas::draw(const LaidOutText& text, QPointF origin) {
-    if (text.offsets.isEmpty()) {
+    if (!glyphs_ || text.offsets.isEmpty()) {
         painter_.drawText(origin, text.text);
         return;
     }

@@ -71,6 +71,7 @@ private:
     double ascentShare_ = 0.8;
     std::map<int, FontOfHeight> fonts_;
     int currentFont_ = -1;
+    bool glyphs_ = false;  // draws laid-out texts as glyphs (PDF devices)
 };
 
 }  // namespace mireva::ui
