@@ -25,6 +25,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -381,7 +384,21 @@ QAction* previewPrintAction(QPrintPreviewDialog& dialog) {
     return nullptr;
 }
 
+namespace {
+// Hands the memory freed so far back to the system. The preview's pages are many
+// small blocks; freed, glibc would keep them for the rest of the session.
+struct ReturnFreedMemory {
+    ~ReturnFreedMemory() {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
+};
+}  // namespace
+
 void ReportPrinting::preview(const ReportSource& source, const QString& documentTitle) {
+    // Declared first, so it runs when the preview, its pages and the report are gone.
+    const ReturnFreedMemory returnFreedMemory;
     const ReportPageRenderer report = loadReport(source);
     if (!startJob(report, documentTitle)) return;
     const int pages = report.pageCount();
