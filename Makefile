@@ -21,7 +21,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config qt6-base-dev libxlsxwri
   libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk xvfb xauth libgl-dev \
   poppler-utils clang libclang-rt-14-dev unzip x11-utils \
   qt6-translations-l10n qt6-charts-dev fonts-ipaexfont-gothic python3-fonttools \
-  desktop-file-utils appstream qt6-svg-dev librsvg2-bin clang-format
+  desktop-file-utils appstream qt6-svg-dev librsvg2-bin clang-format libqpdf-dev
 # The Windows cross build: MinGW-w64 (POSIX threads), zlib for MinGW, Wine to run the
 # tests, and GoogleTest's sources built for the target.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 googletest

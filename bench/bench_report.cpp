@@ -2,12 +2,18 @@
 // bench-ui
 // The report of a generated 2,000-place worksheet with 150 selected channels (about
 // 2,400 pages): the page plan, the pages drawn onto a recording canvas, and the whole
-// job written as a PDF file.
-#include <QGuiApplication>
+// job written as a PDF file in one part and in one part per core.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPrintPreviewDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -15,6 +21,7 @@
 #include "reports/page_plan.h"
 #include "reports/report_page_renderer.h"
 #include "reports/ui/report_printing.h"
+#include "uikit/desktop_open.h"
 #include "support/site_generator.h"
 
 namespace {
@@ -90,26 +97,122 @@ void BM_RenderPagesRecorded(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderPagesRecorded)->Unit(benchmark::kMicrosecond);
 
+// The whole job written as a PDF file: drawn in one part on one thread (Arg 1), and in
+// one part per core joined afterwards (Arg 0), side by side.
 void BM_WholeReportAsPdf(benchmark::State& state) {
     const ReportPageRenderer report(worksheet(), selection(), PrintData2());
     const fs::path out = benchFolder() / "report.pdf";
+    const int parts = static_cast<int>(state.range(0));
     double pages = 0;
     for (auto _ : state) {
         std::string error;
-        if (!ui::writeReportPdf(report, out, &error)) state.SkipWithError(error.c_str());
+        if (!ui::writeReportPdf(report, out, &error, {}, nullptr, parts)) state.SkipWithError(error.c_str());
         pages += report.pageCount();
     }
     state.counters["pages"] = report.pageCount();
     state.counters["pages/s"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
     state.counters["MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
 }
-BENCHMARK(BM_WholeReportAsPdf)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_WholeReportAsPdf)
+    ->ArgName("parts")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// The program's ファイル → 印刷 into a PDF file, every page: the printer drawing the
+// pages itself in one job (Arg 0, as it did before) and the print request drawing them
+// in one part per core (Arg 1), side by side.
+void BM_PrintToPdfFile(benchmark::State& state) {
+    const ReportPageRenderer report(worksheet(), selection(), PrintData2());
+    const fs::path out = benchFolder() / "printed.pdf";
+    const bool request = state.range(0) == 1;
+    ui::ReportPrinting::setDialogHooks({[&](QPrintDialog& dialog) {
+                                            dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+                                            dialog.printer()->setOutputFileName(QString::fromStdString(out.string()));
+                                            return true;
+                                        },
+                                        {},
+                                        {}});
+    ui::DesktopOpen::setHandler([](const QString&) { return true; });
+    const ui::ReportSource source{benchFolder() / "worksheet.csv", selection(), {}};
+    double pages = 0;
+    for (auto _ : state) {
+        if (request) {
+            ui::ReportPrinting printing(nullptr);
+            printing.print(source, QStringLiteral("bench"));
+        } else {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(out.string()));
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            printer.setPageOrientation(QPageLayout::Portrait);
+            QPainter painter(&printer);
+            ui::paintReportPages(painter, printer, report, 1, report.pageCount());
+        }
+        pages += report.pageCount();
+    }
+    ui::ReportPrinting::setDialogHooks({});
+    ui::DesktopOpen::setHandler({});
+    state.counters["pages/s"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
+    state.counters["MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
+}
+BENCHMARK(BM_PrintToPdfFile)
+    ->ArgName("request")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+double residentMB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// ファイル → 印刷プレビュー of the whole report: the time until the preview shows page 1,
+// and the program's memory before, with the preview open and after it closed.
+void BM_PreviewOpenAndClose(benchmark::State& state) {
+    const ui::ReportSource source{benchFolder() / "worksheet.csv", selection(), {}};
+    const double before = residentMB();
+    double toFirstPage = 0, open = 0, closed = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        ui::ReportPrinting::setDialogHooks({{},
+                                            [&](QPrintPreviewDialog& dialog) {
+                                                dialog.show();  // the preview draws its pages when shown
+                                                QCoreApplication::processEvents();
+                                                toFirstPage = static_cast<double>(timer.elapsed()) / 1000.0;
+                                                open = residentMB();
+                                                dialog.hide();
+                                                return true;
+                                            },
+                                            {}});
+        ui::ReportPrinting printing(nullptr);
+        printing.preview(source, QStringLiteral("bench"));
+        QCoreApplication::processEvents();
+        closed = residentMB();
+    }
+    ui::ReportPrinting::setDialogHooks({});
+    state.counters["s to page 1"] = toFirstPage;
+    state.counters["MB before"] = before;
+    state.counters["MB open"] = open;
+    state.counters["MB closed"] = closed;
+}
+BENCHMARK(BM_PreviewOpenAndClose)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Print requests remember the output folder: in the benchmark's own data folder.
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(benchFolder().string()));
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

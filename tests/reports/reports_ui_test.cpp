@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPdfWriter>
+#include <QPaintEngine>
 #include <QProgressDialog>
 #include <QProcess>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <thread>
 #include <filesystem>
 
 #include "settings/settings_file.h"
@@ -25,6 +28,7 @@
 #include "uikit/message_boxes.h"
 #include "uikit/work_progress_dialog.h"
 #include "reports/ui/painter_report_canvas.h"
+#include "reports/ui/pdf_parts.h"
 #include "reports/ui/report_face.h"
 #include "reports/ui/report_data_form.h"
 #include "reports/ui/report_printing.h"
@@ -725,6 +729,99 @@ TEST_F(ReportUi, PdfTextLayerGivesBackExactlyTheDrawnTexts) {
     EXPECT_TRUE(run("pdffonts", {path(pdf)}).contains("MirevaReportGothic")) << "the report face is embedded";
 }
 
+// A device whose engine keeps what it is handed as text, as the print preview's
+// recording engine does: a text handed as glyphs alone it could only keep as outlines.
+class TextKeepingDevice : public QPaintDevice {
+public:
+    QStringList texts;
+    int glyphsWithoutText = 0;
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+            case PdmWidth:
+            case PdmHeight:
+                return 12000;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 1200;
+            case PdmDepth:
+                return 32;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(devicePixelRatioFScale());
+            default:
+                return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextKeepingDevice& device) : device_(device) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override {
+            if (item.text().isEmpty())
+                ++device_.glyphsWithoutText;
+            else
+                device_.texts << item.text();
+        }
+        Type type() const override { return QPaintEngine::Picture; }
+
+    private:
+        TextKeepingDevice& device_;
+    };
+    mutable Engine engine_{*this};
+};
+
+// Texts stay text whatever the canvas draws on: straight into a PDF, and handed to a
+// recording engine such as the print preview's; each drawn twice, the second time from
+// what the canvas laid out the first time.
+TEST_F(ReportUi, CanvasTextsStayTextInPdfAndOnRecordingDevices) {
+    const char* texts[] = {"－", "45.0", "受信レベル表", "No. 1", "－", "45.0"};
+    QStringList expected;
+    for (const char* t : texts) expected << QString::fromUtf8(t);
+    auto drawTexts = [&](QPainter& painter, const QRectF& area) {
+        PainterReportCanvas canvas(painter, area, 1200);
+        int top = 27000;
+        for (const char* t : texts) {
+            canvas.text(2000, top, 300, toCp932(t), 18610);
+            top -= 1200;
+        }
+    };
+
+    const fs::path pdf = dir / "texts.pdf";
+    {
+        QPdfWriter writer(path(pdf));
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
+        QPainter painter(&writer);
+        const QRect area = writer.pageLayout().paintRectPixels(1200);
+        drawTexts(painter, QRectF(0, 0, area.width(), area.height()));
+    }
+    QStringList lines;
+    for (const QString& line : run("pdftotext", {path(pdf), "-"}).split('\n'))
+        if (!line.trimmed().isEmpty()) lines << line.trimmed();
+    EXPECT_EQ(lines, expected) << lines.join('|').toStdString();
+
+    TextKeepingDevice recording;
+    {
+        QPainter painter(&recording);
+        drawTexts(painter, QRectF(0, 0, 9500, 13800));
+    }
+    // The engine gets each text whole, in runs of one script each.
+    EXPECT_EQ(recording.texts.join(QString()), expected.join(QString())) << recording.texts.join('|').toStdString();
+    EXPECT_EQ(recording.glyphsWithoutText, 0);
+}
+
 TEST(ReportFace, BuildFolderProgramsUseTheBuildCopyInstalledOnesTheirPrefix) {
     EXPECT_EQ(reportFaceFile(QStringLiteral(MIREVA_BINARY_DIR "/src/app")).toStdString(),
               MIREVA_BINARY_DIR "/share/mireva/fonts/mireva-report-gothic.ttf");
@@ -742,6 +839,177 @@ TEST_F(ReportUi, PdfOverAnExistingFileReplacesItOnlyWhenComplete) {
     EXPECT_EQ(pdfPages(pdf), 2);
     EXPECT_FALSE(writeReportPdf(report, dir / "no-such-folder" / "r.pdf", &error));
     EXPECT_FALSE(error.empty());
+}
+
+// ---- pages drawn in parts ----
+
+// What a reader sees of a PDF: its text layer with each word's box, without the
+// moment it was made, and every page as an image.
+struct PdfLook {
+    QString words;
+    std::vector<QImage> pages;
+};
+
+PdfLook look(const fs::path& pdf, const fs::path& scratch) {
+    PdfLook l;
+    for (const QString& line : run("pdftotext", {"-bbox", path(pdf), "-"}).split('\n'))
+        if (!line.contains("CreationDate")) l.words += line + '\n';
+    const fs::path prefix = scratch / "page";
+    run("pdftoppm", {"-r", "40", "-png", path(pdf), path(prefix)});
+    for (int p = 1; p <= pdfPages(pdf); ++p) {
+        l.pages.emplace_back(path(scratch / ("page-" + std::to_string(p) + ".png")));
+        fs::remove(scratch / ("page-" + std::to_string(p) + ".png"));
+    }
+    return l;
+}
+
+// However the pages are split into parts, the file shows the same pages in the same
+// order: the same words in the same places (condensed ones among them) and the same
+// images as the pages drawn in one part.
+TEST_F(ReportUi, PdfDrawnInPartsLooksTheSameAsInOnePart) {
+    ReportSource s = source(25);
+    test::writeFile(ini, cp("[PrintData2]\r\nPROPERNAME=メゾン若葉ガーデンテラス東棟南ウィング共用部増設工事\r\n"
+                            "TITLE=受信レベル表\r\nMEASUREEQUIP=レベルメーター LX-2 校正済み 2026年11月\r\n"));
+    const ReportPageRenderer report = loadReport(s);
+    ASSERT_EQ(report.pageCount(), 6);
+    std::string error;
+    const fs::path one = dir / "one.pdf";
+    ASSERT_TRUE(writeReportPdf(report, one, &error, {}, nullptr, 1)) << error;
+    const PdfLook expected = look(one, dir.path());
+    ASSERT_EQ(expected.pages.size(), 6u);
+    ASSERT_TRUE(expected.words.contains(QString::fromUtf8(">メゾン若葉ガーデンテラス東棟南ウィング共用部増設工事<")))
+        << expected.words.toStdString();
+    for (int parts : {2, 3, 6, 9}) {
+        const fs::path pdf = dir / ("parts-" + std::to_string(parts) + ".pdf");
+        ASSERT_TRUE(writeReportPdf(report, pdf, &error, {}, nullptr, parts)) << error;
+        const PdfLook got = look(pdf, dir.path());
+        EXPECT_EQ(got.words.toStdString(), expected.words.toStdString()) << parts << " parts";
+        ASSERT_EQ(got.pages.size(), expected.pages.size()) << parts << " parts";
+        for (size_t p = 0; p < got.pages.size(); ++p)
+            EXPECT_TRUE(got.pages[p] == expected.pages[p]) << parts << " parts, page " << p + 1;
+    }
+}
+
+// Printed to a PDF file from the print dialog, the pages are drawn in parts too: the
+// file shows what the printer's own PDF of the same pages shows (its paper, margins,
+// page range and document name), on A4 and on paper the page is scaled down for.
+TEST_F(ReportUi, PrintedPdfFileLooksAsThePrintersOwnPdf) {
+    const QPageLayout layouts[] = {
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 8, 10, 15), QPageLayout::Millimeter),
+        QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape, QMarginsF(5, 5, 5, 5),
+                    QPageLayout::Millimeter)};
+    const ReportSource s = source(25);
+    const ReportPageRenderer report = loadReport(s);
+    for (const QPageLayout& layout : layouts) {
+        const fs::path reference = dir / "reference.pdf";
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path(reference));
+            printer.setPageLayout(layout);
+            printer.setDocName(QStringLiteral("現場A"));
+            QPainter painter(&printer);
+            ASSERT_TRUE(paintReportPages(painter, printer, report, 2, 5));
+        }
+        const fs::path pdf = dir / "printed.pdf";
+        ReportPrinting::setDialogHooks({[&](QPrintDialog& dialog) {
+                                            QPrinter* printer = dialog.printer();
+                                            printer->setOutputFormat(QPrinter::PdfFormat);
+                                            printer->setOutputFileName(path(pdf));
+                                            printer->setPageLayout(layout);
+                                            printer->setPrintRange(QPrinter::PageRange);
+                                            printer->setFromTo(2, 5);
+                                            return true;
+                                        },
+                                        {},
+                                        {}});
+        ReportPrinting printing(nullptr);
+        printing.print(s, QStringLiteral("現場A"));
+        const PdfLook expected = look(reference, dir.path());
+        const PdfLook got = look(pdf, dir.path());
+        ASSERT_EQ(expected.pages.size(), 4u);
+        EXPECT_TRUE(expected.words.contains(QString::fromUtf8("<title>現場A</title>"))) << expected.words.toStdString();
+        EXPECT_EQ(got.words.toStdString(), expected.words.toStdString());
+        ASSERT_EQ(got.pages.size(), expected.pages.size());
+        for (size_t p = 0; p < got.pages.size(); ++p)
+            EXPECT_TRUE(got.pages[p] == expected.pages[p]) << "page " << p + 2;
+    }
+}
+
+// In parts, the pages done are still told one by one on the calling thread, and a
+// cancel stops every part and writes nothing.
+TEST_F(ReportUi, PdfInPartsTellsEveryPageOnceAndACancelStopsThemAll) {
+    const fs::path pdf = dir / "report.pdf";
+    const ReportPageRenderer report = loadReport(source(25));
+    const std::thread::id caller = std::this_thread::get_id();
+    for (int parts : {1, 2, 3}) {
+        test::writeFile(pdf, "old");
+        std::vector<std::pair<int, int>> heard;
+        bool elsewhere = false;
+        std::string error;
+        bool cancelled = false;
+        EXPECT_FALSE(writeReportPdf(
+            report, pdf, &error,
+            [&](int done, int total) {
+                heard.emplace_back(done, total);
+                elsewhere |= std::this_thread::get_id() != caller;
+                return done < 2;
+            },
+            &cancelled, parts));
+        EXPECT_TRUE(cancelled) << parts;
+        EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{0, 6}, {1, 6}, {2, 6}})) << parts;
+        EXPECT_EQ(test::readFile(pdf), "old") << parts;
+
+        heard.clear();
+        ASSERT_TRUE(writeReportPdf(
+            report, pdf, &error,
+            [&](int done, int total) {
+                heard.emplace_back(done, total);
+                elsewhere |= std::this_thread::get_id() != caller;
+                return true;
+            },
+            &cancelled, parts));
+        EXPECT_FALSE(cancelled);
+        EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{0, 6}, {1, 6}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}}))
+            << parts;
+        EXPECT_FALSE(elsewhere) << parts;
+        EXPECT_EQ(pdfPages(pdf), 6);
+    }
+}
+
+// Joining keeps each part's pages in order after the part before; a part that is no
+// PDF is refused with a reason instead of giving a file with pages missing.
+TEST_F(ReportUi, JoiningPartsKeepsTheirOrderAndRefusesWhatIsNoPdf) {
+    auto onePage = [](const char* word) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&buffer);
+            writer.setResolution(300);
+            QPainter painter(&writer);
+            painter.setFont(reportBaseFont());
+            painter.drawText(QPointF(200, 400), QString::fromUtf8(word));
+        }
+        return buffer.data();
+    };
+    QByteArray joined;
+    std::string error;
+    ASSERT_TRUE(joinPdfParts({onePage("最初"), onePage("二番目"), onePage("最後")}, &joined, &error)) << error;
+    const fs::path pdf = dir / "joined.pdf";
+    test::writeFile(pdf, std::string_view(joined.constData(), static_cast<size_t>(joined.size())));
+    EXPECT_EQ(pdfPages(pdf), 3);
+    QStringList words;
+    for (const QString& line : run("pdftotext", {path(pdf), "-"}).split('\n'))
+        if (!line.trimmed().isEmpty()) words << line.trimmed();
+    EXPECT_EQ(words.join('|').toStdString(), "最初|二番目|最後");
+
+    const std::vector<QByteArray> broken[] = {{onePage("最初"), QByteArray("not a pdf")},
+                                              {QByteArray("%PDF-1.4\n"), onePage("最後")}};
+    for (const std::vector<QByteArray>& parts : broken) {
+        error.clear();
+        EXPECT_FALSE(joinPdfParts(parts, &joined, &error));
+        EXPECT_NE(error.find("cannot join"), std::string::npos) << error;
+    }
 }
 
 // ---- progress and cancel ----

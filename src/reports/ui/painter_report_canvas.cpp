@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QPaintEngine>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -45,9 +47,18 @@ PainterReportCanvas::PainterReportCanvas(QPainter& painter, const QRectF& area, 
         cellPerPoint_ = cell / kMeasurePoints;
         ascentShare_ = metrics.ascent() / cell;
     }
+    // Glyphs laid out once are drawn as glyphs only into PDF (files and printers). A
+    // recording device such as the print preview's keeps glyphs without their text as
+    // outlines, which is slow and large: it gets the text each time.
+    glyphs_ = painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Pdf;
+    startPage();
+}
+
+void PainterReportCanvas::startPage() {
     painter_.setBackgroundMode(Qt::TransparentMode);
     painter_.setBrush(Qt::NoBrush);
     painter_.setPen(pens_[int(ReportPen::Plain)]);
+    currentFont_ = -1;
 }
 
 QPointF PainterReportCanvas::map(int x, int y) const { return {left_ + x * scale_, bottom_ - y * scale_}; }
@@ -72,27 +83,64 @@ PainterReportCanvas::FontOfHeight& PainterReportCanvas::fontFor(int cellHeight) 
     return fonts_.emplace(cellHeight, std::move(f)).first->second;
 }
 
-double PainterReportCanvas::widthOf(FontOfHeight& font, const QString& text) {
-    auto it = font.widths.constFind(text);
-    if (it != font.widths.constEnd()) return *it;
-    return *font.widths.insert(text, font.metrics->horizontalAdvance(text));
+const PainterReportCanvas::LaidOutText& PainterReportCanvas::laidOut(FontOfHeight& font, SjView text) {
+    std::string key(text.bytes);
+    auto it = font.texts.find(key);
+    if (it != font.texts.end()) return it->second;
+    LaidOutText t;
+    t.text = fromSj(text);
+    t.width = font.metrics->horizontalAdvance(t.text);
+    // Laid out as the painter lays out a text it draws, in the painter's font on its
+    // device. Trailing spaces are left to the painter: a line does not draw them.
+    if (!t.text.isEmpty() && !t.text.back().isSpace()) {
+        QTextLayout layout(t.text, font.font, painter_.device());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        if (layout.lineCount() == 1 && line.textLength() == t.text.size() && runs.size() == 1) {
+            t.glyphs = runs.front();
+            const QPointF baseline(line.x(), line.y() + line.ascent());
+            for (const QPointF& at : t.glyphs.positions()) t.offsets.push_back(at - baseline);
+        }
+    }
+    return font.texts.emplace(std::move(key), std::move(t)).first->second;
+}
+
+namespace {
+// A coordinate as the painter keeps a text's origin: on a grid of 1/64 pixel, cut
+// toward zero. Glyphs placed from it land where the painter's own text drawing puts them.
+double onTextGrid(double v) { return static_cast<int>(v * 64) / 64.0; }
+}  // namespace
+
+void PainterReportCanvas::draw(const LaidOutText& text, QPointF origin) {
+    if (!glyphs_ || text.offsets.isEmpty()) {
+        painter_.drawText(origin, text.text);
+        return;
+    }
+    const double x = onTextGrid(origin.x()), y = onTextGrid(origin.y());
+    QList<QPointF> positions;
+    positions.reserve(text.offsets.size());
+    for (const QPointF& offset : text.offsets) positions.push_back(QPointF(x + offset.x(), y + offset.y()));
+    QGlyphRun run = text.glyphs;
+    run.setPositions(positions);
+    painter_.drawGlyphRun(QPointF(0, 0), run);
 }
 
 void PainterReportCanvas::text(int x, int top, int cellHeight, SjView text, int limit) {
-    const QString s = fromSj(text);
     const double room = (limit - x) * scale_;
     if (room <= 0) return;  // no cell to draw in
     FontOfHeight* f = &fontFor(cellHeight);
+    const LaidOutText* t = &laidOut(*f, text);
     double stretch = 1;
-    const double width = widthOf(*f, s);
-    if (width > room) {
-        stretch = room / width;
+    if (t->width > room) {
+        stretch = room / t->width;
         if (stretch < kMinTextStretch) {
             // Condensed further the glyphs would be too thin: it gets smaller as well.
             const int height = std::max(1, static_cast<int>(cellHeight * stretch / kMinTextStretch));
             f = &fontFor(height);
-            const double smaller = widthOf(*f, s);
-            stretch = smaller > room ? room / smaller : 1.0;
+            t = &laidOut(*f, text);
+            stretch = t->width > room ? room / t->width : 1.0;
             cellHeight = height;
         }
     }
@@ -102,14 +150,14 @@ void PainterReportCanvas::text(int x, int top, int cellHeight, SjView text, int 
     }
     const QPointF at = map(x, top);
     if (stretch >= 1.0) {
-        painter_.drawText(QPointF(at.x(), at.y() + f->ascent), s);
+        draw(*t, QPointF(at.x(), at.y() + f->ascent));
         return;
     }
     // Condensed across by the painter, so the PDF keeps the text as text.
     const QTransform saved = painter_.transform();
     painter_.translate(at.x(), at.y() + f->ascent);
     painter_.scale(stretch, 1.0);
-    painter_.drawText(QPointF(0, 0), s);
+    draw(*t, QPointF(0, 0));
     painter_.setTransform(saved);
 }
 

@@ -6,13 +6,16 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
+#include <QGlyphRun>
+#include <QList>
 #include <QPainter>
 #include <QPen>
 #include <QRectF>
 
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "reports/report_canvas.h"
 
@@ -23,6 +26,9 @@ public:
     // `area` is the printable area in device pixels of the painter's device, whose
     // resolution is `dpi` pixels per inch.
     PainterReportCanvas(QPainter& painter, const QRectF& area, double dpi);
+    // Sets the painter up for the next sheet of the same area as a new canvas would;
+    // the texts laid out so far are kept.
+    void startPage();
 
     void setPen(ReportPen pen) override;
     void line(int x1, int y1, int x2, int y2) override;
@@ -34,14 +40,26 @@ public:
 
 private:
     QPointF map(int x, int y) const;
+    // A text laid out once in one font: the same texts ("－", the labels, the units)
+    // recur thousands of times in a report, and laying out is most of drawing one.
+    struct LaidOutText {
+        QString text;
+        double width = 0;  // device pixels
+        // The glyphs and their places from the start of the baseline; none when the
+        // text takes more than one font or line, which is then drawn as text each time.
+        QGlyphRun glyphs;
+        QList<QPointF> offsets;
+    };
     struct FontOfHeight {
         QFont font;
         double ascent = 0;
         std::unique_ptr<QFontMetricsF> metrics;
-        QHash<QString, double> widths;  // device pixels; the same texts recur on every page
+        std::unordered_map<std::string, LaidOutText> texts;  // by their code page 932 bytes
     };
     FontOfHeight& fontFor(int cellHeight);
-    double widthOf(FontOfHeight& font, const QString& text);
+    const LaidOutText& laidOut(FontOfHeight& font, SjView text);
+    // Draws `text` with its baseline starting at `origin` in the painter's coordinates.
+    void draw(const LaidOutText& text, QPointF origin);
 
     QPainter& painter_;
     double scale_ = 1;
@@ -53,6 +71,7 @@ private:
     double ascentShare_ = 0.8;
     std::map<int, FontOfHeight> fonts_;
     int currentFont_ = -1;
+    bool glyphs_ = false;  // draws laid-out texts as glyphs (PDF devices)
 };
 
 }  // namespace mireva::ui

@@ -17,12 +17,23 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "uikit/desktop_open.h"
 #include "uikit/file_dialogs.h"
@@ -34,6 +45,8 @@
 #include "core/file_io.h"
 #include "settings/settings_file.h"
 #include "reports/ui/painter_report_canvas.h"
+#include "reports/ui/pdf_parts.h"
+#include "reports/ui/report_face.h"
 
 namespace mireva::ui {
 
@@ -79,13 +92,21 @@ bool paintCanvasPages(QPainter& painter, QPagedPaintDevice& device, const Canvas
     to = std::min(to, pages.count);
     const double dpi = device.logicalDpiY();
     const int total = std::max(0, to - from + 1);
+    std::optional<PainterReportCanvas> canvas;
+    QRect canvasArea;
     for (int p = from; p <= to; ++p) {
         if (!reportProgress(progress, p - from, total)) return false;
         if (p > from) device.newPage();
         // The printable area can differ per sheet only through the layout; take it anew.
+        // The canvas, and the texts it laid out, serve every sheet of the same area.
         const QRect area = device.pageLayout().paintRectPixels(static_cast<int>(dpi));
-        PainterReportCanvas canvas(painter, QRectF(0, 0, area.width(), area.height()), dpi);
-        pages.render(canvas, p);
+        if (!canvas || area != canvasArea) {
+            canvas.emplace(painter, QRectF(0, 0, area.width(), area.height()), dpi);
+            canvasArea = area;
+        } else {
+            canvas->startPage();
+        }
+        pages.render(*canvas, p);
     }
     return reportProgress(progress, total, total);
 }
@@ -95,41 +116,145 @@ bool paintReportPages(QPainter& painter, QPagedPaintDevice& device, const Report
     return paintCanvasPages(painter, device, canvasPagesOf(report), from, to, progress);
 }
 
-bool writeCanvasPdf(const CanvasPages& pages, const std::filesystem::path& path, std::string* error,
-                    const ProgressCallback& progress, bool* cancelled) {
-    if (cancelled) *cancelled = false;
-    // The document is built in memory and then replaces the file in one step, so an
-    // earlier file of the same name is never left half overwritten.
+namespace {
+
+// What a PDF file's pages are drawn with: the resolution, the page layout and the
+// document's information.
+struct PdfSetup {
+    int resolution = kPdfResolution;
+    QPageLayout layout{QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm), QPageLayout::Millimeter};
+    QString title;
+    QString creator = QStringLiteral("Mireva３");
+    QPagedPaintDevice::PdfVersion version = QPagedPaintDevice::PdfVersion_1_4;
+};
+
+// One part of a PDF: pages `from` … `to` in a document of their own, in memory.
+// `progress` as for paintReportPages(). Empty when the part was stopped or could not
+// be written.
+QByteArray pdfPart(const CanvasPages& pages, int from, int to, const PdfSetup& setup,
+                   const ProgressCallback& progress) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(kPdfResolution);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
-                                     QPageLayout::Millimeter));
-    writer.setCreator(QStringLiteral("Mireva３"));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error) *error = "cannot write " + path.string();
-        return false;
-    }
-    if (!paintCanvasPages(painter, writer, pages, 1, pages.count, progress)) {
-        painter.end();
-        if (cancelled) *cancelled = true;
-        return false;  // nothing was written: the document lives in memory until here
-    }
-    if (!painter.end()) {
-        if (error) *error = "cannot write " + path.string();
-        return false;
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(setup.resolution);
+        writer.setPageLayout(setup.layout);
+        writer.setPdfVersion(setup.version);
+        writer.setTitle(setup.title);
+        writer.setCreator(setup.creator);
+        QPainter painter;
+        if (!painter.begin(&writer)) return {};
+        const bool painted = paintCanvasPages(painter, writer, pages, from, to, progress);
+        if (!painter.end() || !painted) return {};
     }
     buffer.close();
-    const QByteArray& bytes = buffer.data();
+    return buffer.data();
+}
+
+// How many parts the pages are drawn in: as asked, else one per core with at least a
+// few pages each; never more than there are pages.
+int partsFor(int pages, int asked) {
+    constexpr int kMinPagesPerPart = 4;
+    const int parts = asked > 0 ? asked : std::min(QThread::idealThreadCount(), pages / kMinPagesPerPart);
+    return std::clamp(parts, 1, std::max(1, pages));
+}
+
+enum class PdfOutcome { Done, Cancelled, Failed };
+
+// Pages `from` … `to` as one PDF document in `bytes`. The pages are drawn in `parts`
+// runs side by side, each on a thread of its own, and joined in page order; this
+// thread tells `progress` the pages done, one by one, and stops the others when it
+// says so.
+PdfOutcome pdfDocument(const CanvasPages& document, int from, int to, const PdfSetup& setup, int parts,
+                       const ProgressCallback& progress, QByteArray* bytes, std::string* error) {
+    from = std::max(from, 1);
+    to = std::min(to, document.count);
+    const int pages = std::max(0, to - from + 1);
+    parts = partsFor(pages, parts);
+    // The face is registered once, here, before any thread draws with it.
+    reportBaseFont();
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int done = 0;
+    int running = parts;
+    std::atomic<bool> stop{false};
+    std::vector<QByteArray> written(static_cast<size_t>(parts));
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(parts));
+    for (int i = 0; i < parts; ++i) {
+        const int first = from + static_cast<int>(static_cast<long long>(pages) * i / parts);
+        const int last = from - 1 + static_cast<int>(static_cast<long long>(pages) * (i + 1) / parts);
+        threads.emplace_back([&, i, first, last] {
+            int mine = 0;
+            written[static_cast<size_t>(i)] = pdfPart(document, first, last, setup, [&](int pagesDone, int) {
+                if (pagesDone > mine) {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    done += pagesDone - mine;
+                    mine = pagesDone;
+                    changed.notify_one();
+                }
+                return !stop.load();
+            });
+            const std::lock_guard<std::mutex> lock(mutex);
+            --running;
+            changed.notify_one();
+        });
+    }
+    int told = 0;
+    bool heard = reportProgress(progress, 0, pages);
+    if (!heard) stop = true;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (running > 0 || told < done) {
+            changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0 || told < done; });
+            while (heard && told < done) {
+                const int next = ++told;
+                lock.unlock();
+                heard = reportProgress(progress, next, pages);
+                lock.lock();
+                if (!heard) stop = true;
+            }
+            if (!heard) told = done;
+        }
+    }
+    for (std::thread& thread : threads) thread.join();
+    if (!heard) return PdfOutcome::Cancelled;
+    for (const QByteArray& part : written) {
+        if (part.isEmpty()) {
+            if (error) *error = "cannot draw the pages";
+            return PdfOutcome::Failed;
+        }
+    }
+    return joinPdfParts(written, bytes, error) ? PdfOutcome::Done : PdfOutcome::Failed;
+}
+
+}  // namespace
+
+bool writeCanvasPdf(const CanvasPages& pages, const std::filesystem::path& path, std::string* error,
+                    const ProgressCallback& progress, bool* cancelled, int parts) {
+    if (cancelled) *cancelled = false;
+    QByteArray bytes;
+    std::string reason;
+    switch (pdfDocument(pages, 1, pages.count, PdfSetup(), parts, progress, &bytes, &reason)) {
+        case PdfOutcome::Cancelled:
+            if (cancelled) *cancelled = true;
+            return false;  // nothing was written: the document lives in memory until here
+        case PdfOutcome::Failed:
+            if (error) *error = "cannot write " + path.string() + ": " + reason;
+            return false;
+        case PdfOutcome::Done:
+            break;
+    }
+    // The document replaces the file in one step, so an earlier file of the same name is
+    // never left half overwritten.
     return replaceFileContent(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error);
 }
 
 bool writeReportPdf(const ReportPageRenderer& report, const std::filesystem::path& path, std::string* error,
-                    const ProgressCallback& progress, bool* cancelled) {
-    return writeCanvasPdf(canvasPagesOf(report), path, error, progress, cancelled);
+                    const ProgressCallback& progress, bool* cancelled, int parts) {
+    return writeCanvasPdf(canvasPagesOf(report), path, error, progress, cancelled, parts);
 }
 
 ReportPrinting::ReportPrinting(QWidget* parent)
@@ -218,33 +343,13 @@ bool ReportPrinting::printWithDialog(const CanvasPages& pages, const QString& pd
 
 void ReportPrinting::printChosen(const CanvasPages& pages, QWidget* owner) {
     const auto [from, to] = chosenPages(*printer_, pages.count);
-    // A PDF file goes through the one-step replacement: the printer writes into the
-    // open scratch file beside it, which replaces the file when every page is done, so
-    // a cancelled or failed output leaves an earlier file as it was.
-    const QString target = printer_->outputFormat() == QPrinter::PdfFormat ? printer_->outputFileName() : QString();
-    std::optional<AtomicFileWriter> file;
-    if (!target.isEmpty()) {
-        file.emplace(toPath(target));
-        if (!file->open()) {
-            MessageBoxes::error(owner, pdfFailedText(target, errorReason(file->errorNumber())));
-            return;
-        }
-        printer_->setOutputFileName(pathText(file->scratchAccessPath()));
+    if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) {
+        printToPdfFile(pages, from, to, owner);
+        return;
     }
-    // The printer keeps the name the user chose for the next job.
-    const auto restoreTarget = [&] {
-        if (file) printer_->setOutputFileName(target);
-    };
-
     QPainter painter;
     if (!painter.begin(printer_.get())) {
-        restoreTarget();
-        if (!file) {
-            MessageBoxes::error(owner, printFailedText());
-            return;
-        }
-        file->abandon();
-        MessageBoxes::error(owner, pdfFailedText(target, errorReason(EIO)));
+        MessageBoxes::error(owner, printFailedText());
         return;
     }
     bool painted = false;
@@ -252,17 +357,46 @@ void ReportPrinting::printChosen(const CanvasPages& pages, QWidget* owner) {
         WorkProgressDialog progress(owner, printProgressTitle(), WorkProgressDialog::Unit::Pages);
         painted = paintCanvasPages(painter, *printer_, pages, from, to, progress.callback());
     }
-    if (!painted) printer_->abort();  // the job goes nowhere: no sheet, no file
-    const bool ended = painter.end();
-    restoreTarget();
-    if (!file) return;
-    if (!painted || !ended) {
-        file->abandon();
-        if (painted) MessageBoxes::error(owner, pdfFailedText(target, errorReason(EIO)));
+    if (!painted) printer_->abort();  // the job goes nowhere: no sheet
+    painter.end();
+}
+
+void ReportPrinting::printToPdfFile(const CanvasPages& pages, int from, int to, QWidget* owner) {
+    // The file is drawn as the printer would draw it (its resolution, paper, margins
+    // and document name), the pages in parts on every core, and goes through the
+    // one-step replacement: the bytes go into a scratch file beside it, which replaces
+    // the file when every page is done, so a cancelled or failed output leaves an
+    // earlier file as it was.
+    const QString target = printer_->outputFileName();
+    AtomicFileWriter file(toPath(target));
+    if (!file.open()) {
+        MessageBoxes::error(owner, pdfFailedText(target, errorReason(file.errorNumber())));
         return;
     }
-    if (!file->commit()) {
-        MessageBoxes::error(owner, pdfFailedText(target, errorReason(file->errorNumber())));
+    PdfSetup setup;
+    setup.resolution = printer_->resolution();
+    setup.layout = printer_->pageLayout();
+    setup.title = printer_->docName();
+    setup.creator = printer_->creator();
+    setup.version = printer_->pdfVersion();
+    QByteArray bytes;
+    std::string reason;
+    PdfOutcome outcome = PdfOutcome::Failed;
+    {
+        WorkProgressDialog progress(owner, printProgressTitle(), WorkProgressDialog::Unit::Pages);
+        outcome = pdfDocument(pages, from, to, setup, 0, progress.callback(), &bytes, &reason);
+    }
+    if (outcome == PdfOutcome::Cancelled) {
+        file.abandon();  // no file
+        return;
+    }
+    if (outcome == PdfOutcome::Failed) {
+        file.abandon();
+        MessageBoxes::error(owner, pdfFailedText(target, reason));
+        return;
+    }
+    if (!file.write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) || !file.commit()) {
+        MessageBoxes::error(owner, pdfFailedText(target, errorReason(file.errorNumber())));
         return;
     }
     UserPreferences::rememberFolder(FileKind::Output, QFileInfo(target).absolutePath());
@@ -286,7 +420,21 @@ QAction* previewPrintAction(QPrintPreviewDialog& dialog) {
     return nullptr;
 }
 
+namespace {
+// Hands the memory freed so far back to the system. The preview's pages are many
+// small blocks; freed, glibc would keep them for the rest of the session.
+struct ReturnFreedMemory {
+    ~ReturnFreedMemory() {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
+};
+}  // namespace
+
 void ReportPrinting::preview(const ReportSource& source, const QString& documentTitle) {
+    // Declared first, so it runs when the preview, its pages and the report are gone.
+    const ReturnFreedMemory returnFreedMemory;
     const ReportPageRenderer report = loadReport(source);
     if (!startJob(report, documentTitle)) return;
     const int pages = report.pageCount();

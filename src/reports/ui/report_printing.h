@@ -53,9 +53,10 @@ CanvasPages canvasPagesOf(const ReportPageRenderer& report);
 // for, before each page; false when it asked to stop (the pages drawn so far stay).
 bool paintCanvasPages(QPainter& painter, QPagedPaintDevice& device, const CanvasPages& pages, int from, int to,
                       const ProgressCallback& progress = {});
-// Writes every page into a PDF file as writeReportPdf() does.
+// Writes every page into a PDF file as writeReportPdf() does. `render` may be called
+// from several threads at once.
 bool writeCanvasPdf(const CanvasPages& pages, const std::filesystem::path& path, std::string* error,
-                    const ProgressCallback& progress = {}, bool* cancelled = nullptr);
+                    const ProgressCallback& progress = {}, bool* cancelled = nullptr, int parts = 0);
 
 // Draws pages `from` … `to` (1-based, inclusive) onto a device a painter is active
 // on, each page on its own sheet. `progress` hears the pages drawn of the pages asked
@@ -66,9 +67,11 @@ bool paintReportPages(QPainter& painter, QPagedPaintDevice& device, const Report
 // Writes every page into a PDF file (A4 portrait). False, with a reason in `error`,
 // when the file could not be written; false with `cancelled` set when `progress`
 // stopped it. The file is written only when every page is done: a stopped or failed
-// output leaves an earlier file as it was.
+// output leaves an earlier file as it was. The pages are drawn in `parts` runs of
+// pages side by side, each on its own thread, and joined in page order (0: one part
+// per core); `progress` is called on the calling thread.
 bool writeReportPdf(const ReportPageRenderer& report, const std::filesystem::path& path, std::string* error,
-                    const ProgressCallback& progress = {}, bool* cancelled = nullptr);
+                    const ProgressCallback& progress = {}, bool* cancelled = nullptr, int parts = 0);
 
 // "印刷するデータがありません。": told instead of starting a job without pages.
 QString nothingToPrintText();
@@ -135,6 +138,9 @@ private:
     bool printWithDialog(const CanvasPages& pages, const QString& pdfName, QWidget* dialogParent);
     // The chosen pages onto the printer, with progress over `owner`; cancel aborts the job.
     void printChosen(const CanvasPages& pages, QWidget* owner);
+    // Printed to a PDF file: pages `from` … `to` drawn as the printer would, in parts
+    // side by side, into the file in one step.
+    void printToPdfFile(const CanvasPages& pages, int from, int to, QWidget* owner);
 
     QWidget* parent_;
     std::unique_ptr<QPrinter> printer_;
