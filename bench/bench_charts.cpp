@@ -2,8 +2,9 @@
 // bench-ui
 // Level charts on a generated 2,000-place worksheet: the chart window following the
 // grid's current row to a new place (model from the grid and the chart painted), one
-// chart as a PNG file the way mireva-cli chart writes it, and the whole mireva-cli
-// chart run over every place and band (when the benchmark build holds the command).
+// chart as a PNG file the way mireva-cli chart writes it, the same files written by 1,
+// 2 and 4 threads side by side, and the whole mireva-cli chart run over every place and
+// band (when the benchmark build holds the command).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
