@@ -2,18 +2,23 @@
 // bench-ui
 // Level charts on a generated 2,000-place worksheet: the chart window following the
 // grid's current row to a new place (model from the grid and the chart painted), one
-// chart as a PNG file the way mireva-cli chart writes it, and the whole mireva-cli
-// chart run over every place and band (when the benchmark build holds the command).
+// chart as a PNG file the way mireva-cli chart writes it, the same files written by 1,
+// 2 and 4 threads side by side, and the whole mireva-cli chart run over every place and
+// band (when the benchmark build holds the command).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "charts/level_chart_model.h"
 #include "charts/ui/level_chart_image.h"
@@ -126,6 +131,51 @@ BENCHMARK(BM_ChartDrawingAndEncoding)
     ->Args({2, 0})
     ->Args({2, 1})
     ->Unit(benchmark::kMillisecond);
+
+// The first 200 places' charts on every band tab holding levels, drawn, encoded and
+// written the way mireva-cli chart does it, by 1, 2 or 4 threads taking the next chart
+// in turn: one thread against the command's share-out on this machine's cores.
+void BM_ChartFilesOnThreads(benchmark::State& state) {
+    const unsigned threadCount = static_cast<unsigned>(state.range(0));
+    WorksheetDocument ws;
+    ws.load(dataFolder() / "worksheet.csv");
+    ReportSettings settings;
+    SettingsFile(dataFolder() / "Mireva.ini").readAll(settings);
+    struct Job {
+        int place, tab;
+    };
+    std::vector<Job> jobs;
+    for (int p = 0; p < std::min(200, ws.placeCount()); ++p)
+        for (int tab = 0; tab < kBandTabCount; ++tab)
+            for (const ChannelLevel& level : bandLevelsOfLine(ws.line(p, BlockRow::Level), tab))
+                if (holdsLevel(level.text)) {
+                    jobs.push_back({p, tab});
+                    break;
+                }
+    const fs::path out = dataFolder() / "threads";
+    fs::create_directories(out);
+    for (auto _ : state) {
+        std::atomic<size_t> next{0};
+        const auto work = [&] {
+            for (size_t i = next++; i < jobs.size(); i = next++) {
+                const std::string& line = ws.line(jobs[i].place, BlockRow::Level);
+                const LevelChartModel chart = buildLevelChart(jobs[i].place + 1, placeNameOf(line), jobs[i].tab,
+                                                              bandLevelsOfLine(line, jobs[i].tab),
+                                                              settings.standardValues, settings.broadcasterNames);
+                ui::writeLevelChart(chart, out / levelChartFileName(jobs[i].place + 1, jobs[i].tab, "png"),
+                                    ui::ChartImageFormat::Png);
+            }
+        };
+        std::vector<std::thread> threads;
+        for (unsigned t = 1; t < threadCount; ++t) threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads) t.join();
+    }
+    state.counters["charts"] = static_cast<double>(jobs.size());
+    state.counters["charts/s"] =
+        benchmark::Counter(static_cast<double>(jobs.size() * state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ChartFilesOnThreads)->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // mireva-cli chart over the whole worksheet, every place and band, as a user runs it.
 void BM_CliChartAllPlaces(benchmark::State& state) {

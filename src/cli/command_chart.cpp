@@ -107,7 +107,9 @@ int runChart(const Args& args, std::ostream& out, std::ostream& err) {
             }
         }
     };
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+    // Twice as many workers as cores: while one waits for its file to reach the disk,
+    // another draws.
+    const unsigned workers = std::clamp(2 * std::thread::hardware_concurrency(), 2u, 8u);
     std::vector<std::thread> threads;
     for (unsigned w = 1; w < workers && w < jobs.size(); ++w) threads.emplace_back(work);
     work();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <stdlib.h>
 
 #include "charts/level_chart_model.h"
 #include "charts/ui/level_chart_image.h"
@@ -93,6 +94,53 @@ TEST_F(ChartCommandTest, OneBandAndSvg) {
     for (std::string name : uhf) svg.insert(name.replace(name.size() - 3, 3, "svg"));
     EXPECT_EQ(filesIn(dir / "svg"), svg);
     EXPECT_NE(test::readFile(dir / "svg" / *svg.begin()).find("<svg"), std::string::npos);
+}
+
+// The command draws on several threads; every file must hold the bytes of the same
+// chart drawn on its own, under its own name, and the messages must not change.
+TEST_F(ChartCommandTest, EveryFileAsDrawnOneAtATime) {
+    // A runtime folder of its own, so that Qt has nothing to say on stderr.
+    const fs::path runtime = dir / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ReportSettings s;
+    SettingsFile(settings).readStandardValues(s);
+    SettingsFile(settings).readBroadcasterNames(s);
+    struct FormatCase {
+        const char* option;
+        ui::ChartImageFormat format;
+    };
+    for (const FormatCase& c :
+         {FormatCase{"png", ui::ChartImageFormat::Png}, FormatCase{"svg", ui::ChartImageFormat::Svg}}) {
+        SCOPED_TRACE(c.option);
+        const fs::path out = dir / c.option;
+        const test::CliRun run = test::runCli(base(out) + " --format " + c.option);
+        ASSERT_EQ(run.status, 0) << run.err;
+
+        std::set<std::string> expected;
+        for (int p = 0; p < worksheet.placeCount(); ++p) {
+            const std::string& line = worksheet.line(p, BlockRow::Level);
+            for (int tab = 0; tab < kBandTabCount; ++tab) {
+                const std::vector<ChannelLevel> levels = bandLevelsOfLine(line, tab);
+                bool any = false;
+                for (const ChannelLevel& level : levels) any = any || holdsLevel(level.text);
+                if (!any) continue;
+                const std::string name = levelChartFileName(p + 1, tab, c.option);
+                expected.insert(name);
+                const QByteArray drawn = ui::encodeLevelChart(
+                    buildLevelChart(p + 1, placeNameOf(line), tab, levels, s.standardValues, s.broadcasterNames),
+                    c.format);
+                ASSERT_FALSE(drawn.isEmpty()) << name;
+                EXPECT_EQ(test::readFile(out / name), std::string(drawn.constData(), static_cast<size_t>(drawn.size())))
+                    << name;
+            }
+        }
+        EXPECT_GT(expected.size(), 1u);
+        EXPECT_EQ(filesIn(out), expected);
+        EXPECT_EQ(run.out, std::to_string(expected.size()) + " charts written to " + out.string() + "\n");
+        EXPECT_EQ(run.err, "") << run.err;
+    }
 }
 
 TEST_F(ChartCommandTest, UsageAndFailures) {

@@ -38,12 +38,19 @@ QImage withPalette(const QImage& image) {
     unsigned char indexes[kSlots];
     bool used[kSlots] = {};
     QImage out(image.size(), QImage::Format_Indexed8);
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        uchar* row = out.scanLine(y);
+    // The sizes and rows taken once: QImage's accessors are calls into the library,
+    // and the loop below runs once per pixel.
+    const int width = image.width(), height = image.height();
+    const uchar* inBits = image.constBits();
+    const qsizetype inStride = image.bytesPerLine();
+    uchar* outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
+    for (int y = 0; y < height; ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(inBits + y * inStride);
+        uchar* row = outBits + y * outStride;
         QRgb last = 0xffffffff;  // never an RGB32 pixel here: alpha is ff, so compare RGB only
         uchar lastIndex = 0;
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb c = in[x] & 0xffffff;
             if (c == last) {
                 row[x] = lastIndex;
@@ -85,8 +92,8 @@ std::optional<ChartImageFormat> chartImageFormatOf(const QString& path) {
 }
 
 QImage levelChartImage(const LevelChartModel& model) {
+    // Not filled first: the drawing starts by painting the whole image white.
     QImage image(levelChartImageSize(model), QImage::Format_RGB32);
-    image.fill(Qt::white);
     QPainter painter(&image);
     paintLevelChart(painter, QRectF(QPointF(0, 0), QSizeF(image.size())), model);
     painter.end();
