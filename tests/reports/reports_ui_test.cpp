@@ -1266,6 +1266,14 @@ TEST_F(ReportUi, PreviewKeepsAFewPageImages) {
     EXPECT_GT(dialog.pageImage(29).deviceIndependentSize().width(), width);
     EXPECT_EQ(counted.drawn[29], 2);
     EXPECT_LE(dialog.keptImages(), ReportPreviewDialog::kKeptImages);
+    // Zoomed far in, the images kept stay within their bytes, the page shown always.
+    dialog.setZoom(ReportPreviewDialog::kMaxZoom);
+    for (int page = 1; page <= 4; ++page) {
+        dialog.setCurrentPage(page);
+        dialog.view()->widget()->repaint();
+        EXPECT_GE(dialog.keptImages(), 1);
+        EXPECT_TRUE(dialog.keptImages() == 1 || dialog.keptBytes() <= ReportPreviewDialog::kKeptBytes) << page;
+    }
 }
 
 // Closing the preview frees it and its images; printing from it prints every page of

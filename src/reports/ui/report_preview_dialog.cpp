@@ -108,6 +108,9 @@ ReportPreviewDialog::ReportPreviewDialog(CanvasPages pages, const QPageLayout& l
     // Always there, so fitting the width never makes it come and go.
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view_->viewport()->installEventFilter(this);
+    // The keys scroll the page from the start; Page Up and Page Down turn pages.
+    view_->setFocusPolicy(Qt::StrongFocus);
+    view_->setFocus();
 
     auto* layoutBox = new QVBoxLayout(this);
     layoutBox->setContentsMargins(0, 0, 0, 0);
@@ -162,8 +165,7 @@ void ReportPreviewDialog::fitPage() {
 void ReportPreviewDialog::applyFit() {
     if (fit_ != Fit::None) {
         const QSizeF paper = paperAtZoom1();
-        const QSize room = view_->maximumViewportSize() -
-                           QSize(view_->verticalScrollBar()->sizeHint().width(), 0) -
+        const QSize room = view_->maximumViewportSize() - QSize(view_->verticalScrollBar()->sizeHint().width(), 0) -
                            QSize(2 * kSheetMargin, 2 * kSheetMargin);
         const double byWidth = room.width() / paper.width();
         const double byHeight = room.height() / paper.height();
@@ -212,8 +214,15 @@ const QImage& ReportPreviewDialog::pageImage(int page) {
     }
     image.setDevicePixelRatio(ratio);
     kept_.push_front({page, std::move(image)});
-    while (static_cast<int>(kept_.size()) > kKeptImages) kept_.pop_back();
+    while (kept_.size() > 1 && (static_cast<int>(kept_.size()) > kKeptImages || keptBytes() > kKeptBytes))
+        kept_.pop_back();
     return kept_.front().image;
+}
+
+qsizetype ReportPreviewDialog::keptBytes() const {
+    qsizetype bytes = 0;
+    for (const Kept& k : kept_) bytes += k.image.sizeInBytes();
+    return bytes;
 }
 
 void ReportPreviewDialog::updateControls() {

@@ -25,8 +25,10 @@ public:
     // How the zoom follows the window: the page's width filling it, the whole page in
     // it, or a zoom the user chose.
     enum class Fit { Width, Page, None };
-    // How many page images the preview keeps at most.
+    // How many page images the preview keeps at most, and in how many bytes: zoomed
+    // far in, only the page shown may be kept.
     static constexpr int kKeptImages = 3;
+    static constexpr qsizetype kKeptBytes = 64 * 1024 * 1024;
 
     // `layout` is the paper and printable area the pages are drawn on.
     ReportPreviewDialog(CanvasPages pages, const QPageLayout& layout, QWidget* parent);
@@ -50,11 +52,12 @@ public:
     void fitToWidth();
     void fitPage();
     static constexpr double kMinZoom = 0.1;
-    static constexpr double kMaxZoom = 5.0;
+    static constexpr double kMaxZoom = 4.0;
 
     // The image of `page` at the present zoom, drawn unless it is kept.
     const QImage& pageImage(int page);
     int keptImages() const { return static_cast<int>(kept_.size()); }
+    qsizetype keptBytes() const;
 
     QAction* printAction() const { return print_; }
     QSpinBox* pageField() const { return pageField_; }
