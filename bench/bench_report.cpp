@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPrintPreviewDialog>
+#include <QScrollArea>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -14,12 +15,17 @@
 
 #include <filesystem>
 #include <fstream>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <memory>
 #include <string>
 #include <unistd.h>
 
 #include "core/worksheet_document.h"
 #include "reports/page_plan.h"
 #include "reports/report_page_renderer.h"
+#include "reports/ui/report_preview_dialog.h"
 #include "reports/ui/report_printing.h"
 #include "uikit/desktop_open.h"
 #include "support/site_generator.h"
@@ -176,25 +182,52 @@ double residentMB() {
 
 // ファイル → 印刷プレビュー of the whole report: the time until the preview shows page 1,
 // and the program's memory before, with the preview open and after it closed.
+// preview 1: the program's preview, which draws a page when it is shown.
+// preview 0: for comparison, Qt's stock preview dialog on a printer, which draws every
+// page before it shows one (what the program used before).
 void BM_PreviewOpenAndClose(benchmark::State& state) {
     const ui::ReportSource source{benchFolder() / "worksheet.csv", selection(), {}};
+    const bool own = state.range(0) == 1;
     const double before = residentMB();
     double toFirstPage = 0, open = 0, closed = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        ui::ReportPrinting::setDialogHooks({{},
-                                            [&](QPrintPreviewDialog& dialog) {
-                                                dialog.show();  // the preview draws its pages when shown
-                                                QCoreApplication::processEvents();
-                                                toFirstPage = static_cast<double>(timer.elapsed()) / 1000.0;
-                                                open = residentMB();
-                                                dialog.hide();
-                                                return true;
-                                            },
-                                            {}});
-        ui::ReportPrinting printing(nullptr);
-        printing.preview(source, QStringLiteral("bench"));
+        if (own) {
+            ui::ReportPrinting::setDialogHooks({{},
+                                                [&](ui::ReportPreviewDialog& dialog) {
+                                                    dialog.show();
+                                                    QCoreApplication::processEvents();
+                                                    dialog.view()->widget()->repaint();  // page 1 drawn
+                                                    toFirstPage = static_cast<double>(timer.elapsed()) / 1000.0;
+                                                    open = residentMB();
+                                                    dialog.hide();
+                                                    return true;
+                                                },
+                                                {}});
+            ui::ReportPrinting printing(nullptr);
+            printing.preview(source, QStringLiteral("bench"));
+        } else {
+            const ReportPageRenderer report = ui::loadReport(source);
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setPageSize(QPageSize(QPageSize::A4));
+            {
+                QPrintPreviewDialog dialog(printer.get());
+                QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) {
+                    QPainter painter(p);
+                    ui::paintReportPages(painter, *p, report, 1, report.pageCount());
+                });
+                dialog.show();  // draws every page when shown
+                QCoreApplication::processEvents();
+                toFirstPage = static_cast<double>(timer.elapsed()) / 1000.0;
+                open = residentMB();
+                dialog.hide();
+            }
+            printer.reset();  // the pages live in the printer's preview engine until here
+#ifdef __GLIBC__
+            malloc_trim(0);
+#endif
+        }
         QCoreApplication::processEvents();
         closed = residentMB();
     }
@@ -204,7 +237,13 @@ void BM_PreviewOpenAndClose(benchmark::State& state) {
     state.counters["MB open"] = open;
     state.counters["MB closed"] = closed;
 }
-BENCHMARK(BM_PreviewOpenAndClose)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PreviewOpenAndClose)
+    ->ArgName("preview")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 

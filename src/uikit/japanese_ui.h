@@ -1,6 +1,6 @@
 // The program speaks Japanese whatever the desktop's locale: Qt's own texts (the
-// buttons of message boxes, the print, page setup, file and folder dialogs, the print
-// preview's toolbar) come from Qt's Japanese translation, and the reasons named in
+// buttons of message boxes, the print, page setup, file and folder dialogs) come from
+// Qt's Japanese translation, and the reasons named in
 // file error messages from the Japanese table of the core. Called once, after the
 // application object and before the first window.
 #pragma once

@@ -1,5 +1,4 @@
-// The progress of a long output the user may stop (Excel出力, the preview's pages,
-// 印刷, PDF output): a window-modal dialog with what is being done, the part done
+// The progress of a long output the user may stop (Excel出力, 印刷, PDF output): a window-modal dialog with what is being done, the part done
 // ("1,200 / 5,602 シート", "ページ 300 / 5,600") and キャンセル. It appears only when
 // the work runs longer than about half a second, and is gone when the object is.
 // Once every part is done the file is being finished and the dialog says so; where

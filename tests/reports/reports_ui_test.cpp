@@ -6,8 +6,11 @@
 #include <QPainter>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QSpinBox>
 #include <QPrinter>
 #include <QPdfWriter>
 #include <QPaintEngine>
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <thread>
 #include <filesystem>
 
@@ -31,6 +35,7 @@
 #include "reports/ui/pdf_parts.h"
 #include "reports/ui/report_face.h"
 #include "reports/ui/report_data_form.h"
+#include "reports/ui/report_preview_dialog.h"
 #include "reports/ui/report_printing.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_support.h"
@@ -190,7 +195,7 @@ TEST_F(ReportUi, FailedSaveIsReportedAndTheFormStaysOpen) {
 TEST_F(ReportUi, NothingToPrintIsToldInsteadOfOpeningADialog) {
     bool opened = false;
     ReportPrinting::setDialogHooks(
-        {[&](QPrintDialog&) { return opened = true; }, [&](QPrintPreviewDialog&) { return opened = true; }, {}});
+        {[&](QPrintDialog&) { return opened = true; }, [&](ReportPreviewDialog&) { return opened = true; }, {}});
     ReportPrinting printing(nullptr);
     printing.print(source(0), "site");
     printing.preview(source(0), "site");
@@ -205,7 +210,7 @@ TEST_F(ReportUi, NothingToPrintIsToldInsteadOfOpeningADialog) {
 TEST_F(ReportUi, NoChannelSelectedIsToldInsteadOfPrintingEmptyPages) {
     bool opened = false;
     ReportPrinting::setDialogHooks(
-        {[&](QPrintDialog&) { return opened = true; }, [&](QPrintPreviewDialog&) { return opened = true; }, {}});
+        {[&](QPrintDialog&) { return opened = true; }, [&](ReportPreviewDialog&) { return opened = true; }, {}});
     ReportPrinting printing(nullptr);
     ReportSource none = source(3);
     none.current.channelHasValue = {};
@@ -264,19 +269,33 @@ TEST_F(ReportUi, CancelledPrintDialogPrintsNothing) {
     EXPECT_FALSE(fs::exists(pdf));
 }
 
+// The rectangle holding every pixel that is not white.
+QRect inkBounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
 TEST_F(ReportUi, PreviewShowsEveryPageOfThePlan) {
-    int previewPages = -1, height = 0;
-    QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
+    int previewPages = -1, height = 0, shownPage = 0;
+    ReportPreviewDialog::Fit fit = ReportPreviewDialog::Fit::None;
+    bool pageFillsTheWidth = false;
+    QRect ink, paper;
     ReportPrinting::setDialogHooks({{},
-                                    [&](QPrintPreviewDialog& dialog) {
-                                        auto* widget = dialog.findChild<QPrintPreviewWidget*>();
-                                        if (!widget) return false;
-                                        dialog.show();  // the preview sets its zoom when shown
+                                    [&](ReportPreviewDialog& dialog) {
+                                        dialog.show();
                                         QTest::qWait(10);
-                                        widget->updatePreview();
-                                        previewPages = widget->pageCount();
-                                        zoom = widget->zoomMode();
+                                        previewPages = dialog.pageCount();
+                                        shownPage = dialog.currentPage();
+                                        fit = dialog.fit();
                                         height = dialog.height();
+                                        const int room = dialog.view()->viewport()->width();
+                                        const qreal page = dialog.pageImage(1).deviceIndependentSize().width();
+                                        pageFillsTheWidth = page > room * 0.9 && page <= room;
+                                        ink = inkBounds(dialog.pageImage(1));
+                                        paper = dialog.pageImage(1).rect();
                                         dialog.hide();
                                         return true;
                                     },
@@ -284,9 +303,20 @@ TEST_F(ReportUi, PreviewShowsEveryPageOfThePlan) {
     ReportPrinting printing(nullptr);
     printing.preview(source(11), "site");
     EXPECT_EQ(previewPages, 4);
+    EXPECT_EQ(shownPage, 1);
     // Tall enough to read a page at once, the page fitted to the width.
-    EXPECT_EQ(zoom, QPrintPreviewWidget::FitToWidth);
+    EXPECT_EQ(fit, ReportPreviewDialog::Fit::Width);
+    EXPECT_TRUE(pageFillsTheWidth);
     EXPECT_GE(height, QGuiApplication::primaryScreen()->availableGeometry().height() * 0.8 - 1);
+    // The report is drawn within the printer's margins, filling the printable width.
+    const QMarginsF margins = ReportPrinting(nullptr).printer().pageLayout().margins(QPageLayout::Millimeter);
+    const double perMm = paper.width() / 210.0;
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.left(), margins.left() * perMm - 2);
+    EXPECT_GE(ink.top(), margins.top() * perMm - 2);
+    EXPECT_LE(ink.right(), paper.width() - margins.right() * perMm + 2);
+    EXPECT_LE(ink.bottom(), paper.height() - margins.bottom() * perMm + 2);
+    EXPECT_GT(ink.width(), paper.width() * 0.8);
 }
 
 TEST_F(ReportUi, PrinterSetupChoiceStaysForLaterRequests) {
@@ -1096,25 +1126,180 @@ TEST_F(ReportUi, PrintingToAPdfFileShowsThePagesDoneAndCancelLeavesTheEarlierFil
                                                          "ファイルまたはフォルダが見つかりません。")});
 }
 
-TEST_F(ReportUi, CancellingThePreviewsPagesClosesThePreview) {
-    int generated = -1;
-    bool closed = false;
+// Pages that count how often each is drawn.
+struct CountedPages {
+    std::map<int, int> drawn;
+    CanvasPages pages(int count) {
+        return {count, [this](ReportCanvas& canvas, int page) {
+                    ++drawn[page];
+                    canvas.rectangle(0, 0, 1000 * page, 1000);
+                }};
+    }
+};
+
+// Opening the preview draws the page it shows and no other: a report of thousands of
+// pages opens at once.
+TEST_F(ReportUi, PreviewDrawsOnlyThePageItShows) {
+    CountedPages counted;
+    std::map<int, int> drawnWhenShown;
     ReportPrinting::setDialogHooks({{},
-                                    [&](QPrintPreviewDialog& dialog) {
-                                        QObject::connect(&dialog, &QDialog::rejected, [&] { closed = true; });
+                                    [&](ReportPreviewDialog& dialog) {
                                         dialog.show();
-                                        QCoreApplication::processEvents();
-                                        generated = dialog.findChild<QPrintPreviewWidget*>()->pageCount();
+                                        QTest::qWait(10);
+                                        drawnWhenShown = counted.drawn;
+                                        dialog.lastPage();
+                                        dialog.view()->widget()->repaint();
                                         return true;
                                     },
                                     {}});
-    CancelAt cancel(3);
     ReportPrinting printing(nullptr);
-    printing.preview(source(25), "site");
-    EXPECT_EQ(cancel.shown.first(), QStringLiteral("ページ 0 / 6"));
-    EXPECT_EQ(cancel.shown.last(), QStringLiteral("ページ 3 / 6"));
-    EXPECT_TRUE(closed);
-    EXPECT_LT(generated, 6);
+    printing.previewPages(counted.pages(5000), "site", "site.pdf");
+    EXPECT_EQ(drawnWhenShown, (std::map<int, int>{{1, 1}}));
+    EXPECT_EQ(counted.drawn, (std::map<int, int>{{1, 1}, {5000, 1}}));
+}
+
+// Paging: the buttons, the page number field and the wheel past a page's end stay
+// within 1 … page count, and each page shown is drawn when shown.
+TEST_F(ReportUi, PreviewPagesWithinTheDocument) {
+    CountedPages counted;
+    ReportPreviewDialog dialog(counted.pages(4), QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {}),
+                               nullptr);
+    dialog.resize(600, 800);
+    dialog.show();
+    QTest::qWait(10);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int page;
+    };
+    const Step steps[] = {
+        {"previous on the first page", [&] { dialog.previousPage(); }, 1},
+        {"next", [&] { dialog.nextPage(); }, 2},
+        {"last", [&] { dialog.lastPage(); }, 4},
+        {"next on the last page", [&] { dialog.nextPage(); }, 4},
+        {"first", [&] { dialog.firstPage(); }, 1},
+        {"page field", [&] { dialog.pageField()->setValue(3); }, 3},
+        {"page field beyond the end", [&] { dialog.setCurrentPage(99); }, 4},
+        {"page field before the start", [&] { dialog.setCurrentPage(0); }, 1},
+        {"wheel down past the page's end",
+         [&] {
+             QScrollBar* bar = dialog.view()->verticalScrollBar();
+             bar->setValue(bar->maximum());
+             QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(dialog.view()->viewport(), &wheel);
+         },
+         2},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        dialog.view()->widget()->repaint();
+        EXPECT_EQ(dialog.currentPage(), step.page) << step.what;
+        EXPECT_EQ(dialog.pageField()->value(), step.page) << step.what;
+        EXPECT_TRUE(counted.drawn.count(step.page)) << step.what;
+    }
+}
+
+// Zoom steps within its bounds and leaves fitting; fitting follows the window.
+TEST_F(ReportUi, PreviewZoomsAndFits) {
+    CountedPages counted;
+    ReportPreviewDialog dialog(counted.pages(2), QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {}),
+                               nullptr);
+    dialog.resize(600, 500);
+    dialog.show();
+    QTest::qWait(10);
+    auto pageSize = [&] { return dialog.pageImage(1).deviceIndependentSize(); };
+    const int room = dialog.view()->viewport()->width();
+    EXPECT_EQ(dialog.fit(), ReportPreviewDialog::Fit::Width);
+    EXPECT_LE(pageSize().width(), room);
+    EXPECT_GT(pageSize().width(), room * 0.9);
+
+    dialog.fitPage();
+    EXPECT_EQ(dialog.fit(), ReportPreviewDialog::Fit::Page);
+    EXPECT_LE(pageSize().height(), dialog.view()->viewport()->height());
+
+    const double fitted = dialog.zoom();
+    dialog.zoomIn();
+    EXPECT_EQ(dialog.fit(), ReportPreviewDialog::Fit::None);
+    EXPECT_GT(dialog.zoom(), fitted);
+    dialog.zoomOut();
+    EXPECT_NEAR(dialog.zoom(), fitted, 1e-9);
+    for (int i = 0; i < 40; ++i) dialog.zoomIn();
+    EXPECT_EQ(dialog.zoom(), ReportPreviewDialog::kMaxZoom);
+    for (int i = 0; i < 40; ++i) dialog.zoomOut();
+    EXPECT_EQ(dialog.zoom(), ReportPreviewDialog::kMinZoom);
+
+    // A chosen zoom stays when the window changes; a fitted one follows it.
+    dialog.setZoom(1.0);
+    dialog.resize(900, 700);
+    QTest::qWait(10);
+    EXPECT_EQ(dialog.zoom(), 1.0);
+    dialog.fitToWidth();
+    const double narrow = dialog.zoom();
+    dialog.resize(1200, 700);
+    QTest::qWait(10);
+    EXPECT_GT(dialog.zoom(), narrow);
+}
+
+// The preview keeps a few page images however many pages are looked at, each page
+// image drawn at the zoom shown.
+TEST_F(ReportUi, PreviewKeepsAFewPageImages) {
+    CountedPages counted;
+    ReportPreviewDialog dialog(counted.pages(30), QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {}),
+                               nullptr);
+    dialog.resize(500, 600);
+    dialog.show();
+    QTest::qWait(10);
+    for (int page = 1; page <= 30; ++page) {
+        dialog.setCurrentPage(page);
+        dialog.view()->widget()->repaint();
+        EXPECT_EQ(counted.drawn[page], 1) << page;
+        EXPECT_LE(dialog.keptImages(), ReportPreviewDialog::kKeptImages);
+    }
+    // Back to a page still kept: not drawn again.
+    dialog.setCurrentPage(29);
+    dialog.view()->widget()->repaint();
+    EXPECT_EQ(counted.drawn[29], 1);
+    // Another zoom draws anew at that zoom.
+    const qreal width = dialog.pageImage(29).deviceIndependentSize().width();
+    dialog.zoomIn();
+    EXPECT_GT(dialog.pageImage(29).deviceIndependentSize().width(), width);
+    EXPECT_EQ(counted.drawn[29], 2);
+    EXPECT_LE(dialog.keptImages(), ReportPreviewDialog::kKeptImages);
+    // Zoomed far in, the images kept stay within their bytes, the page shown always.
+    dialog.setZoom(ReportPreviewDialog::kMaxZoom);
+    for (int page = 1; page <= 4; ++page) {
+        dialog.setCurrentPage(page);
+        dialog.view()->widget()->repaint();
+        EXPECT_GE(dialog.keptImages(), 1);
+        EXPECT_TRUE(dialog.keptImages() == 1 || dialog.keptBytes() <= ReportPreviewDialog::kKeptBytes) << page;
+    }
+}
+
+// Closing the preview frees it and its images; printing from it prints every page of
+// the document, drawn for the printer, through the print dialog.
+TEST_F(ReportUi, PreviewIsFreedOnCloseAndPrintsEveryPage) {
+    const fs::path pdf = dir / "all-pages.pdf";
+    CountedPages counted;
+    QPointer<ReportPreviewDialog> opened;
+    ReportPrinting::setDialogHooks({[&](QPrintDialog& dialog) {
+                                        dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+                                        dialog.printer()->setOutputFileName(QString::fromStdString(pdf.string()));
+                                        return true;
+                                    },
+                                    [&](ReportPreviewDialog& dialog) {
+                                        opened = &dialog;
+                                        dialog.show();
+                                        QTest::qWait(10);
+                                        dialog.printAction()->trigger();
+                                        return true;
+                                    },
+                                    {}});
+    ReportPrinting printing(nullptr);
+    printing.previewPages(counted.pages(7), "site", "site.pdf");
+    EXPECT_TRUE(opened.isNull());
+    EXPECT_EQ(pdfPages(pdf), 7);
+    for (int page = 1; page <= 7; ++page) EXPECT_GE(counted.drawn[page], 1) << page;
 }
 
 // The preview's own print button asks with the page range 1 … page count, as
@@ -1132,11 +1317,9 @@ TEST_F(ReportUi, PreviewsPrintButtonLimitsThePageRangeToTheReport) {
                                         dialog.printer()->setFromTo(2, 3);
                                         return true;
                                     },
-                                    [&](QPrintPreviewDialog& dialog) {
+                                    [&](ReportPreviewDialog& dialog) {
                                         QObject::connect(&dialog, &QDialog::accepted, [&] { accepted = true; });
-                                        QAction* print = previewPrintAction(dialog);
-                                        if (!print) return false;
-                                        print->trigger();
+                                        dialog.printAction()->trigger();
                                         return true;
                                     },
                                     {}});

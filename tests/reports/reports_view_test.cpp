@@ -1,8 +1,6 @@
 // The view's print, preview and printer setup requests reach the report with the
 // session's worksheet, current selection and settings.
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
@@ -10,6 +8,7 @@
 #include <filesystem>
 
 #include "app/app_view.h"
+#include "reports/ui/report_preview_dialog.h"
 #include "reports/ui/report_printing.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_support.h"
@@ -40,10 +39,8 @@ TEST(ReportsInTheView, RequestsUseTheSessionAsItIsAtTheRequest) {
                                         jobName = d.printer()->docName();
                                         return false;
                                     },
-                                    [&](QPrintPreviewDialog& d) {
-                                        auto* w = d.findChild<QPrintPreviewWidget*>();
-                                        w->updatePreview();
-                                        previewPages = w->pageCount();
+                                    [&](ReportPreviewDialog& d) {
+                                        previewPages = d.pageCount();
                                         return true;
                                     },
                                     {}});

@@ -48,8 +48,9 @@ PainterReportCanvas::PainterReportCanvas(QPainter& painter, const QRectF& area, 
         ascentShare_ = metrics.ascent() / cell;
     }
     // Glyphs laid out once are drawn as glyphs only into PDF (files and printers). A
-    // recording device such as the print preview's keeps glyphs without their text as
-    // outlines, which is slow and large: it gets the text each time.
+    // recording device (a QPicture, Qt's stock print preview) keeps glyphs without their
+    // text as outlines, which is slow and large: it gets the text each time, and so does
+    // an image (the preview's pages), drawn once per page shown.
     glyphs_ = painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Pdf;
     startPage();
 }

@@ -13,12 +13,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
-#include <QGuiApplication>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QScreen>
 #include <QThread>
-#include <QTimer>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -47,6 +42,7 @@
 #include "reports/ui/painter_report_canvas.h"
 #include "reports/ui/pdf_parts.h"
 #include "reports/ui/report_face.h"
+#include "reports/ui/report_preview_dialog.h"
 
 namespace mireva::ui {
 
@@ -295,13 +291,14 @@ void ReportPrinting::print(const ReportSource& source, const QString& documentTi
     printWithDialog(report, parent_);
 }
 
-bool ReportPrinting::printWithDialog(const ReportPageRenderer& report, QWidget* dialogParent) {
+QString ReportPrinting::reportPdfName(const ReportPageRenderer& report) {
     const PrintData2& data = report.data();
-    return printWithDialog(
-        canvasPagesOf(report),
-        FileDialogs::outputName(fromSj(SjView{data.properName}), fromSj(SjView{data.report}),
-                                QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), QStringLiteral("pdf")),
-        dialogParent);
+    return FileDialogs::outputName(fromSj(SjView{data.properName}), fromSj(SjView{data.report}),
+                                   QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), QStringLiteral("pdf"));
+}
+
+bool ReportPrinting::printWithDialog(const ReportPageRenderer& report, QWidget* dialogParent) {
+    return printWithDialog(canvasPagesOf(report), reportPdfName(report), dialogParent);
 }
 
 bool ReportPrinting::printPages(const CanvasPages& pages, const QString& documentTitle, const QString& pdfName,
@@ -406,23 +403,15 @@ void ReportPrinting::printToPdfFile(const CanvasPages& pages, int from, int to, 
 QString pdfWrittenText() { return QStringLiteral("PDFファイルを保存しました。"); }
 
 QString printProgressTitle() { return QStringLiteral("印刷しています。"); }
-QString previewProgressTitle() { return QStringLiteral("印刷プレビューを作成しています。"); }
 
 QString pdfFailedText(const QString& file, const std::string& reason) {
     return QStringLiteral("PDFファイルを保存できませんでした。\n%1\n%2")
         .arg(QDir::toNativeSeparators(file), QString::fromStdString(reason));
 }
 
-QAction* previewPrintAction(QPrintPreviewDialog& dialog) {
-    const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
-    for (QAction* action : dialog.findChildren<QAction*>())
-        if (action->text() == print) return action;
-    return nullptr;
-}
-
 namespace {
-// Hands the memory freed so far back to the system. The preview's pages are many
-// small blocks; freed, glibc would keep them for the rest of the session.
+// Hands the memory freed so far back to the system: glibc would otherwise keep the
+// preview's page images for the rest of the session.
 struct ReturnFreedMemory {
     ~ReturnFreedMemory() {
 #ifdef __GLIBC__
@@ -433,66 +422,36 @@ struct ReturnFreedMemory {
 }  // namespace
 
 void ReportPrinting::preview(const ReportSource& source, const QString& documentTitle) {
-    // Declared first, so it runs when the preview, its pages and the report are gone.
+    // Declared first, so it runs when the report is gone too.
     const ReturnFreedMemory returnFreedMemory;
     const ReportPageRenderer report = loadReport(source);
     if (!startJob(report, documentTitle)) return;
-    const int pages = report.pageCount();
-    QPrintPreviewDialog dialog(printer_.get(), parent_);
-    dialog.setWindowTitle(QStringLiteral("%1 - %2").arg(MessageBoxes::caption(), printer_->docName()));
-    sizePreview(dialog);
-    // Generating the pages can take a while: progress with キャンセル, which closes the
-    // preview instead of showing part of the report.
-    bool cancelled = false;
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* printer) {
-        if (cancelled) return;
-        const auto [from, to] = chosenPages(*printer, pages);
-        QPainter painter(printer);
-        WorkProgressDialog progress(parent_, previewProgressTitle(), WorkProgressDialog::Unit::Pages);
-        if (!paintReportPages(painter, *printer, report, from, to, progress.callback())) {
-            cancelled = true;
-            QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
-        }
-    });
-    // The preview's own print button asks with the page range 1 … page count, as
-    // ファイル → 印刷 does, and prints through the same code; the preview then closes.
-    if (QAction* print = previewPrintAction(dialog)) {
-        QObject::disconnect(print, nullptr, &dialog, nullptr);
-        QObject::connect(print, &QAction::triggered, &dialog, [&] {
-            if (printWithDialog(report, &dialog)) dialog.accept();
-        });
+    previewPages(canvasPagesOf(report), printer_->docName(), reportPdfName(report));
+}
+
+void ReportPrinting::previewPages(const CanvasPages& pages, const QString& documentTitle, const QString& pdfName) {
+    // Declared first, so it runs when the preview and its page images are gone.
+    const ReturnFreedMemory returnFreedMemory;
+    if (pages.count == 0) {
+        MessageBoxes::warn(parent_, nothingToPrintText());
+        return;
     }
+    printer_->setDocName(documentTitle);
+    // The pages are drawn on the printer's paper and printable area, as they will print.
+    ReportPreviewDialog dialog(pages, printer_->pageLayout(), parent_);
+    dialog.setWindowTitle(QStringLiteral("%1 - %2").arg(MessageBoxes::caption(), documentTitle));
+    sizePreview(dialog);
+    // 印刷 asks with the page range 1 … page count, as ファイル → 印刷 does, and prints
+    // through the same code; the preview then closes.
+    QObject::connect(&dialog, &ReportPreviewDialog::printRequested, &dialog, [&] {
+        printer_->setPrintRange(QPrinter::AllPages);
+        if (printWithDialog(pages, pdfName, &dialog)) dialog.accept();
+    });
     if (hooks_.preview)
         hooks_.preview(dialog);
     else
         dialog.exec();
     printer_->setPrintRange(QPrinter::AllPages);
-}
-
-void sizePreview(QPrintPreviewDialog& dialog) {
-    // At least 80 % of the screen's height and as wide as it is high (within 90 % of
-    // the screen's width), centred; the page fills the width, so it reads at once.
-    QScreen* screen = dialog.parentWidget() ? dialog.parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect available = screen->availableGeometry();
-        const int height = std::max(dialog.sizeHint().height(), static_cast<int>(available.height() * 0.8));
-        const int width =
-            std::max(dialog.sizeHint().width(), std::min(height, static_cast<int>(available.width() * 0.9)));
-        QRect frame(0, 0, std::min(width, available.width()), std::min(height, available.height()));
-        frame.moveCenter(available.center());
-        dialog.setGeometry(frame);
-    }
-    // The preview chooses its own zoom when it is first shown: fit to the width then.
-    const QString fitWidth = QCoreApplication::translate("QPrintPreviewDialog", "Fit width");
-    QAction* fit = nullptr;
-    for (QAction* action : dialog.findChildren<QAction*>())
-        if (action->text() == fitWidth) fit = action;
-    auto fitToWidth = [&dialog, fit] {
-        if (fit) fit->trigger();
-        if (auto* pages = dialog.findChild<QPrintPreviewWidget*>()) pages->fitToWidth();
-    };
-    fitToWidth();
-    QTimer::singleShot(0, &dialog, fitToWidth);
 }
 
 QString noPrinterText() {

@@ -19,11 +19,12 @@ class QPagedPaintDevice;
 class QPageSetupDialog;
 class QPainter;
 class QPrintDialog;
-class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 
 namespace mireva::ui {
+
+class ReportPreviewDialog;
 
 // What a report request reads: the worksheet, the current used-channel set and the
 // settings file (for PrintData2; none: the defaults).
@@ -82,17 +83,12 @@ QString noChannelSelectedText();
 QString printFailedText();
 // Printer setup without any printer installed.
 QString noPrinterText();
-// What the progress dialogs of printing and of the preview's pages say.
-QString printProgressTitle();    // "印刷しています。"
-QString previewProgressTitle();  // "印刷プレビューを作成しています。"
+// What the progress dialog of printing says: "印刷しています。"
+QString printProgressTitle();
 // "PDFファイルを保存しました。": after a PDF file was printed, when no program opens it.
 QString pdfWrittenText();
 // "PDFファイルを保存できませんでした。", the file and the reason.
 QString pdfFailedText(const QString& file, const std::string& reason);
-// The print button of a preview's toolbar.
-QAction* previewPrintAction(QPrintPreviewDialog& dialog);
-// A preview at least 80 % of the screen's height, its page fitted to the width.
-void sizePreview(QPrintPreviewDialog& dialog);
 
 // The print, preview and printer setup requests of the view. Keeps the printer, so
 // the printer and paper chosen in a dialog stay for the later requests.
@@ -109,6 +105,10 @@ public:
     // The print preview of pages 1 … page count, with paging, zoom, printing (the same
     // print dialog and printing as print()) and closing.
     void preview(const ReportSource& source, const QString& documentTitle);
+    // The preview of other pages on the printer's paper: each page is drawn when it is
+    // shown; 印刷 asks with the print dialog (page range 1 … page count, `pdfName`
+    // proposed without a printer), prints every chosen page and closes the preview.
+    void previewPages(const CanvasPages& pages, const QString& documentTitle, const QString& pdfName);
     // The page and paper setup of the printer.
     void printerSetup();
     // Other pages on the same printer: the print dialog with the page range 1 … page
@@ -124,7 +124,7 @@ public:
     // its exec() and returns whether it was accepted.
     struct DialogHooks {
         std::function<bool(QPrintDialog&)> print;
-        std::function<bool(QPrintPreviewDialog&)> preview;
+        std::function<bool(ReportPreviewDialog&)> preview;
         std::function<bool(QPageSetupDialog&)> setup;
     };
     static void setDialogHooks(DialogHooks hooks) { hooks_ = std::move(hooks); }
@@ -135,6 +135,8 @@ private:
     bool startJob(const ReportPageRenderer& report, const QString& documentTitle);
     // The print dialog over `dialogParent`, then printChosen(); false when it was not accepted.
     bool printWithDialog(const ReportPageRenderer& report, QWidget* dialogParent);
+    // The PDF file the print dialog proposes for the report without a printer.
+    static QString reportPdfName(const ReportPageRenderer& report);
     bool printWithDialog(const CanvasPages& pages, const QString& pdfName, QWidget* dialogParent);
     // The chosen pages onto the printer, with progress over `owner`; cancel aborts the job.
     void printChosen(const CanvasPages& pages, QWidget* owner);
