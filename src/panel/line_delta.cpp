@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -133,17 +135,16 @@ bool fail(std::string* error, const char* what) {
     return false;
 }
 
-}  // namespace
-
-std::string encodeLineDelta(std::string_view source, std::string_view target, LineDeltaSizes* sizes) {
-    const std::vector<std::string_view> from = splitLines(source);
-    const std::vector<std::string_view> to = splitLines(target);
-    std::unordered_map<std::string_view, std::uint64_t> firstAt;
-    firstAt.reserve(from.size());
-    for (size_t i = 0; i < from.size(); ++i) firstAt.emplace(from[i], i);
-
-    std::string ops;
-    std::uint64_t literalBytes = 0;
+// The operations of `target` against `source`. Each target line is first compared with
+// the source line after the last one used (or after the line a changed one replaced);
+// `firstAt`, when given, then finds any equal line of the source. Without it, false as
+// soon as more than `literalLimit` bytes would be kept as they are.
+bool encodeOps(const IndexedText& source, const IndexedText& target,
+               const std::unordered_map<std::string_view, std::uint64_t>* firstAt, std::uint64_t literalLimit,
+               std::string& ops, std::uint64_t& literalBytes) {
+    const std::vector<std::string_view>& from = source.lines;
+    ops.clear();
+    literalBytes = 0;
     std::uint64_t runFirst = 0, runCount = 0;  // the copy run being gathered
     size_t literalStart = 0, literalEnd = 0;   // the literal lines being gathered (byte range in target)
     const auto flushRun = [&] {
@@ -157,27 +158,25 @@ std::string encodeLineDelta(std::string_view source, std::string_view target, Li
         if (literalEnd == literalStart) return;
         ops.push_back('L');
         putVarint(ops, literalEnd - literalStart);
-        ops.append(target.substr(literalStart, literalEnd - literalStart));
+        ops.append(target.text.substr(literalStart, literalEnd - literalStart));
         literalBytes += literalEnd - literalStart;
         literalStart = literalEnd;
     };
 
-    // Most edits change lines in place or move and delete whole blocks: the next line
-    // of the target is most often the source line after the last one used (or after the
-    // line a changed one replaced), and otherwise any equal line of the source will do.
     std::uint64_t expected = 0;
     size_t offset = 0;
-    for (const std::string_view line : to) {
+    for (const std::string_view line : target.lines) {
         std::uint64_t at = std::numeric_limits<std::uint64_t>::max();
         if (expected < from.size() && from[expected] == line) {
             at = expected;
-        } else if (const auto found = firstAt.find(line); found != firstAt.end()) {
-            at = found->second;
+        } else if (firstAt) {
+            if (const auto found = firstAt->find(line); found != firstAt->end()) at = found->second;
         }
         if (at == std::numeric_limits<std::uint64_t>::max()) {
             flushRun();
             if (literalStart == literalEnd) literalStart = offset;
             literalEnd = offset + line.size();
+            if (!firstAt && literalBytes + (literalEnd - literalStart) > literalLimit) return false;
             ++expected;
         } else {
             flushLiteral();
@@ -190,10 +189,60 @@ std::string encodeLineDelta(std::string_view source, std::string_view target, Li
     }
     flushRun();
     flushLiteral();
+    return true;
+}
+
+}  // namespace
+
+IndexedText indexText(std::string_view text) { return {text, splitLines(text), std::nullopt}; }
+
+std::uint32_t textCrc(std::string_view text) { return crcOf(text); }
+
+std::uint32_t textCrcOnTwoCores(std::string_view text) {
+    const std::string_view first = text.substr(0, text.size() / 2), second = text.substr(text.size() / 2);
+    // zlib combines two CRCs given the second part's size as a z_off_t (32 bits on some
+    // systems): a larger text, like a small one, is summed in one go.
+    if (text.size() < (size_t{1} << 20) ||
+        second.size() > static_cast<std::uint64_t>(std::numeric_limits<z_off_t>::max()))
+        return crcOf(text);
+    std::uint32_t firstCrc = 0;
+    std::thread other;
+    try {
+        other = std::thread([&] { firstCrc = crcOf(first); });
+    } catch (const std::system_error&) {
+        return crcOf(text);  // no thread to be had
+    }
+    const std::uint32_t secondCrc = crcOf(second);
+    other.join();
+    return static_cast<std::uint32_t>(crc32_combine(firstCrc, secondCrc, static_cast<z_off_t>(second.size())));
+}
+
+std::string encodeLineDelta(std::string_view source, std::string_view target, LineDeltaSizes* sizes) {
+    const IndexedText from = indexText(source);
+    IndexedText to = indexText(target);
+    return encodeLineDelta(from, to, sizes);
+}
+
+std::string encodeLineDelta(const IndexedText& source, IndexedText& target, LineDeltaSizes* sizes) {
+    // Most edits change lines in place or move and delete whole blocks. With as many
+    // lines as before, the lines are first compared place by place, which needs no
+    // lookup; only when that keeps more than a sixteenth of the text as it is (lines
+    // moved) is every line looked up among the source's lines.
+    std::string ops;
+    std::uint64_t literalBytes = 0;
+    const bool inPlace = source.lines.size() == target.lines.size() &&
+                         encodeOps(source, target, nullptr, target.text.size() / 16, ops, literalBytes);
+    if (!inPlace) {
+        std::unordered_map<std::string_view, std::uint64_t> firstAt;
+        firstAt.reserve(source.lines.size());
+        for (size_t i = 0; i < source.lines.size(); ++i) firstAt.emplace(source.lines[i], i);
+        encodeOps(source, target, &firstAt, 0, ops, literalBytes);
+    }
+    if (!target.crc) target.crc = crcOf(target.text);
 
     std::string out(kMagic, sizeof kMagic);
-    putFixed(out, target.size(), 8);
-    putFixed(out, crcOf(target), 4);
+    putFixed(out, target.text.size(), 8);
+    putFixed(out, *target.crc, 4);
     putFixed(out, ops.size(), 8);
     deflateInto(ops, out);
     if (sizes) *sizes = {literalBytes, ops.size(), out.size()};
@@ -201,6 +250,11 @@ std::string encodeLineDelta(std::string_view source, std::string_view target, Li
 }
 
 bool applyLineDelta(std::string_view source, std::string_view delta, std::string& target, std::string* error) {
+    return applyLineDelta(indexText(source), delta, target, error);
+}
+
+bool applyLineDelta(const IndexedText& source, std::string_view delta, std::string& target, std::string* error,
+                    std::uint32_t* crcOut) {
     if (delta.size() < kHeaderSize || std::memcmp(delta.data(), kMagic, sizeof kMagic) != 0)
         return fail(error, "not a worksheet delta");
     const std::uint64_t targetSize = getFixed(delta.data() + 4, 8);
@@ -211,9 +265,9 @@ bool applyLineDelta(std::string_view source, std::string_view delta, std::string
     std::string ops(static_cast<size_t>(rawSize), '\0');
     if (!inflateInto(delta.substr(kHeaderSize), ops)) return fail(error, "the delta is damaged");
 
-    const std::vector<std::string_view> from = splitLines(source);
+    const std::vector<std::string_view>& from = source.lines;
     target.clear();
-    target.reserve(static_cast<size_t>(std::min<std::uint64_t>(targetSize, source.size() + ops.size())));
+    target.reserve(static_cast<size_t>(std::min<std::uint64_t>(targetSize, source.text.size() + ops.size())));
     size_t pos = 0;
     while (pos < ops.size()) {
         const char op = ops[pos++];
@@ -221,7 +275,12 @@ bool applyLineDelta(std::string_view source, std::string_view delta, std::string
         if (op == 'C') {
             if (!getVarint(ops, pos, a) || !getVarint(ops, pos, b) || a > from.size() || b > from.size() - a)
                 return fail(error, "the delta does not fit the worksheet it is applied to");
-            for (std::uint64_t i = a; i < a + b; ++i) target.append(from[i]);
+            // Neighbouring lines lie next to each other in the source: one append.
+            if (b > 0) {
+                const char* first = from[a].data();
+                const std::string_view last = from[a + b - 1];
+                target.append(first, static_cast<size_t>(last.data() + last.size() - first));
+            }
         } else if (op == 'L') {
             if (!getVarint(ops, pos, a) || a > ops.size() - pos) return fail(error, "the delta is damaged");
             target.append(ops, pos, static_cast<size_t>(a));
@@ -233,6 +292,7 @@ bool applyLineDelta(std::string_view source, std::string_view delta, std::string
     }
     if (target.size() != targetSize || crcOf(target) != targetCrc)
         return fail(error, "the delta does not fit the worksheet it is applied to");
+    if (crcOut) *crcOut = targetCrc;
     return true;
 }
 

@@ -14,6 +14,15 @@ namespace mireva {
 
 namespace fs = std::filesystem;
 
+struct WorksheetHistory::Held {
+    explicit Held(std::string text) : bytes(std::move(text)), index(indexText(bytes)) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+    const std::string bytes;
+    IndexedText index;  // views into `bytes`
+};
+
 const char* editKindName(EditKind kind) {
     switch (kind) {
         case EditKind::Offset:
@@ -44,16 +53,46 @@ WorksheetHistory::WorksheetHistory(fs::path folder, Limits limits) : folder_(std
 
 WorksheetHistory::~WorksheetHistory() {
     clear();
+    finishDisposal();
     std::error_code ec;
     fs::remove(folder_, ec);  // only when empty
 }
 
+void WorksheetHistory::finishDisposal() {
+    if (disposal_.joinable()) disposal_.join();
+}
+
+void WorksheetHistory::disposeOf(State state, std::unique_ptr<Held> held) {
+    finishDisposal();
+    // Where the system lets an open file's name go (not Windows), the name goes now and
+    // the file, with its cached pages, when the thread closes it; elsewhere it goes here.
+    std::FILE* open = openFile(state.file, "rb");
+    std::error_code ec;
+    fs::remove(state.file, ec);
+    if (open && ec) {
+        std::fclose(open);
+        open = nullptr;
+        fs::remove(state.file, ec);
+    }
+    const auto release = [](std::FILE* file, std::unique_ptr<Held> text) {
+        if (file) std::fclose(file);
+        text.reset();
+    };
+    try {
+        disposal_ = std::thread(release, open, std::move(held));
+    } catch (const std::system_error&) {
+        if (open) std::fclose(open);  // no thread to be had: here and now
+    }
+}
+
 void WorksheetHistory::clear() {
+    finishDisposal();
     std::error_code ec;
     if (hasCurrent_) fs::remove(current_.file, ec);
     for (const Step& s : steps_) fs::remove(s.file, ec);
     hasCurrent_ = false;
     current_ = {};
+    held_.reset();
     steps_.clear();
     cursor_ = 0;
     dropped_ = 0;
@@ -97,6 +136,7 @@ bool WorksheetHistory::prepare(const fs::path& worksheet, std::string* error) {
     State first;
     if (!keep(worksheet, first, error)) return false;
     current_ = std::move(first);
+    held_.reset();
     hasCurrent_ = true;
     cursor_ = 0;
     return true;
@@ -143,38 +183,52 @@ bool WorksheetHistory::record(EditKind kind, const fs::path& worksheet, PanelVie
     // A new edit after undoing: the undone steps cannot be redone any more.
     while (steps_.size() > cursor_) dropStep(steps_.size() - 1);
 
-    // The step: the new worksheet against the state before it, and back.
-    std::string old, edited, failure;
-    if (!readCurrent(old, failure) || !readWholeFile(worksheet, edited)) {
-        if (error) *error = !failure.empty() ? failure : pathToUtf8(worksheet) + ": " + std::strerror(errno);
+    // The new state is linked first and read through its link, which no writer changes:
+    // the bytes held are the bytes kept.
+    State next;
+    std::string failure;
+    const auto fail = [&](const std::string& what) {
+        if (error) *error = what;
+        std::error_code ec;
+        if (!next.file.empty()) fs::remove(next.file, ec);
         clear();
         return false;
+    };
+    if (!keep(worksheet, next, &failure)) return fail(failure);
+    std::string editedBytes;
+    if (!readWholeFile(next.file, editedBytes)) return fail(pathToUtf8(next.file) + ": " + std::strerror(errno));
+    if (editedBytes.size() != next.size) return fail(pathToUtf8(next.file) + ": the kept state was changed");
+    if (!held_) {
+        std::string oldBytes;
+        if (!readCurrent(oldBytes, failure)) return fail(failure);
+        held_ = std::make_unique<Held>(std::move(oldBytes));
     }
-    // The two directions on the two cores: each reads both texts whole.
+    auto edited = std::make_unique<Held>(std::move(editedBytes));
+    edited->index.crc = textCrcOnTwoCores(edited->bytes);
+
+    // The step: the new worksheet against the state before it, and back, on the two cores.
+    // The way back reuses the current state's CRC when known; the new state's, computed
+    // above in two halves, is reused by the next step in turn.
     std::string back;
     std::thread backward;
     try {
-        backward = std::thread([&] { back = encodeLineDelta(edited, old); });
+        backward = std::thread([&] { back = encodeLineDelta(edited->index, held_->index); });
     } catch (const std::system_error&) {
-        back = encodeLineDelta(edited, old);  // no thread to be had: one after the other
+        back = encodeLineDelta(edited->index, held_->index);  // no thread to be had: one after the other
     }
-    const std::string forward = encodeLineDelta(old, edited);
+    const std::string forward = encodeLineDelta(held_->index, edited->index);
     if (backward.joinable()) backward.join();
-    old = std::string();
-    edited = std::string();
     Step step{kind, std::move(before), std::move(after), {}, forward.size() + back.size(), forward.size()};
     step.file = folder_ / ("step_" + std::to_string(++serial_) + ".delta");
 
-    State next;
-    if (!writeWhole(step.file, forward, back, error) || !keep(worksheet, next, error)) {
+    if (!writeWhole(step.file, forward, back, &failure)) {
         std::error_code ec;
         fs::remove(step.file, ec);
-        clear();
-        return false;
+        return fail(failure);
     }
-    std::error_code ec;
-    fs::remove(current_.file, ec);
+    disposeOf(std::move(current_), std::move(held_));
     current_ = std::move(next);
+    held_ = std::move(edited);
     steps_.push_back(std::move(step));
     cursor_ = steps_.size();
     trim();
@@ -190,7 +244,7 @@ void WorksheetHistory::trim() {
     }
 }
 
-bool WorksheetHistory::rebuild(int direction, std::string& bytes, std::string& error) const {
+bool WorksheetHistory::rebuild(int direction, std::string& bytes, std::uint32_t& crc, std::string& error) const {
     const Step& step = steps_[direction < 0 ? cursor_ - 1 : cursor_];
     std::string here;
     if (!readCurrent(here, error)) return false;
@@ -205,7 +259,7 @@ bool WorksheetHistory::rebuild(int direction, std::string& bytes, std::string& e
     }
     const std::string_view delta = direction < 0 ? std::string_view(both).substr(step.forwardSize)
                                                  : std::string_view(both).substr(0, step.forwardSize);
-    if (!applyLineDelta(here, delta, bytes, &error)) {
+    if (!applyLineDelta(indexText(here), delta, bytes, &error, &crc)) {
         error = pathToUtf8(step.file) + ": " + error;
         return false;
     }
@@ -215,9 +269,9 @@ bool WorksheetHistory::rebuild(int direction, std::string& bytes, std::string& e
 HistoryMove WorksheetHistory::move(int direction, const WorksheetFiles& files) {
     HistoryMove move;
     std::string bytes;
-    if (!rebuild(direction, bytes, move.error)) return move;
+    std::uint32_t crc = 0;
+    if (!rebuild(direction, bytes, crc, move.error)) return move;
     if (!replaceFileContent(files.worksheet, bytes, &move.error)) return move;
-    bytes = std::string();
 
     const Step& step = direction < 0 ? steps_[cursor_ - 1] : steps_[cursor_];
     move.done = true;
@@ -231,9 +285,12 @@ HistoryMove WorksheetHistory::move(int direction, const WorksheetFiles& files) {
         clear();  // the worksheet is right, but the history can no longer lead away from it
         return move;
     }
-    std::error_code ec;
-    fs::remove(current_.file, ec);
+    disposeOf(std::move(current_), std::move(held_));
     current_ = std::move(next);
+    // The bytes just written are the new current state's, with the CRC they were checked
+    // against: the next step is made from them without reading or summing them again.
+    held_ = std::make_unique<Held>(std::move(bytes));
+    held_->index.crc = crc;
     if (direction < 0) {
         --cursor_;
     } else {

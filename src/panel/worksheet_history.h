@@ -12,6 +12,10 @@
 // an edit rewrites some lines, or some fields of many lines, so a step keeps those lines
 // compressed instead of a copy of the worksheet.
 //
+// The current state's bytes, lines and checksum stay in memory once read or rebuilt, so
+// recording the next step reads only the worksheet the edit left, and reads it once
+// (from its own link in the history folder).
+//
 // Undo and redo rebuild the neighbouring state from the current one and the step's
 // delta, check it against the size and checksum the delta carries, and write it over
 // worksheet.csv through a scratch file beside it, so a failure (a missing or damaged
@@ -25,7 +29,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/aggregation_summary.h"
@@ -131,18 +137,30 @@ private:
         std::uintmax_t forwardSize = 0;  // the forward delta's bytes at the start of the file
     };
 
+    // A state's text held in memory: its bytes, their lines and CRC-32.
+    struct Held;
+
     bool keep(const std::filesystem::path& worksheet, State& state, std::string* error);
     bool readCurrent(std::string& bytes, std::string& error) const;
-    // The state `cursor_` + `direction` (±1) rebuilt from the current one.
-    bool rebuild(int direction, std::string& bytes, std::string& error) const;
+    // The state `cursor_` + `direction` (±1) rebuilt from the current one, with the
+    // CRC-32 it was checked against.
+    bool rebuild(int direction, std::string& bytes, std::uint32_t& crc, std::string& error) const;
     HistoryMove move(int direction, const WorksheetFiles& files);
     void dropStep(size_t index);
+    // Lets go of the state that was current: its file is removed at once, but the file's
+    // last close (releasing a large file's cached pages takes several milliseconds) and
+    // the freeing of its text happen on a thread of its own. `finishDisposal` waits for
+    // that thread.
+    void disposeOf(State state, std::unique_ptr<Held> held);
+    void finishDisposal();
     void trim();
 
     std::filesystem::path folder_;
     Limits limits_;
     bool hasCurrent_ = false;
-    State current_;  // the state the worksheet holds (state cursor_)
+    State current_;               // the state the worksheet holds (state cursor_)
+    std::unique_ptr<Held> held_;  // the current state's text, when read or rebuilt since it became current
+    std::thread disposal_;        // removing the previous current state, see disposeOf
     std::vector<Step> steps_;
     size_t cursor_ = 0;  // the state the worksheet holds
     size_t dropped_ = 0;

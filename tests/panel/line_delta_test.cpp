@@ -65,6 +65,9 @@ TEST(LineDelta, KeepsOnlyTheLinesTheSourceLacks) {
         {"unchanged", base, 0},
         {"one line changed", oneChanged, std::string("line 15x,a,b,c\r\n").size()},
         {"lines moved and deleted", base.substr(base.find("line 100,")) + base.substr(0, base.find("line 50,")), 0},
+        // As many lines as before, but not in their places: found wherever they are.
+        {"the last lines moved to the front",
+         base.substr(base.find("line 190,")) + base.substr(0, base.find("line 190,")), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,6 +105,22 @@ TEST(LineDelta, RefusesADamagedDeltaOrAnotherSource) {
         EXPECT_FALSE(applyLineDelta(c.source, c.delta, rebuilt, &error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+// The checksum of a large text is summed in two halves on two threads and combined: it
+// must equal the checksum summed in one go, whatever the size (odd ones, ones around the
+// size where the halves begin).
+TEST(LineDelta, TheChecksumInTwoHalvesIsTheChecksumOfTheWhole) {
+    std::string text;
+    for (unsigned i = 0; text.size() < (size_t{3} << 20) + 7; ++i)
+        text.push_back(static_cast<char>(i * 2654435761u >> 24));
+    for (const size_t size :
+         {size_t{0}, size_t{1}, (size_t{1} << 20) - 1, size_t{1} << 20, (size_t{1} << 20) + 1, (size_t{3} << 20) + 7}) {
+        SCOPED_TRACE(size);
+        const std::string_view part = std::string_view(text).substr(0, size);
+        EXPECT_EQ(textCrcOnTwoCores(part), textCrc(part));
+    }
+    EXPECT_EQ(textCrc("123456789"), 0xCBF43926u);  // the CRC-32 check value
 }
 
 }  // namespace

@@ -285,6 +285,67 @@ TEST_F(HistoryTest, AFailedUndoLeavesTheWorksheetAndTheHistory) {
     }
 }
 
+// The history holds the current state's text and checksum in memory between steps. A
+// write that fails (the worksheet by an undo, or the step by a record) must leave
+// nothing of a state the worksheet no longer holds: the steps recorded afterwards still
+// lead back to the right bytes.
+#ifndef _WIN32
+TEST_F(HistoryTest, AfterAFailedWriteTheNextStepsLeadBackToTheRightBytes) {
+    const struct {
+        const char* name;
+        // Runs the failing write on a history holding the offset and the rounding; the
+        // worksheet's bytes the next edit starts from.
+        std::function<std::string(WorksheetHistory&, const std::string& offset, const std::string& rounded)> fail;
+    } cases[] = {
+        {"an undo whose worksheet cannot be written",
+         [this](WorksheetHistory& h, const std::string&, const std::string& rounded) {
+             test::FileSizeLimit full(original.size() / 2);
+             EXPECT_FALSE(h.undo(files).done);
+             EXPECT_EQ(h.undoCount(), 2u);
+             return rounded;
+         }},
+        {"a step that cannot be written",
+         [this](WorksheetHistory& h, const std::string&, const std::string&) {
+             EXPECT_TRUE(h.prepare(files.worksheet));
+             EXPECT_TRUE(offsetPlaces(12, 17).run(files, sets));
+             const std::string edited = test::readFile(files.worksheet);
+             {
+                 test::FileSizeLimit full(16);
+                 std::string error;
+                 EXPECT_FALSE(h.record(EditKind::Offset, files.worksheet, view(9), view(10), &error));
+                 EXPECT_FALSE(error.empty());
+             }
+             EXPECT_FALSE(h.canUndo());
+             return edited;
+         }},
+        {"an undo, then a redo whose worksheet cannot be written",
+         [this](WorksheetHistory& h, const std::string& offset, const std::string&) {
+             EXPECT_TRUE(h.undo(files).done);
+             test::FileSizeLimit full(original.size() / 2);
+             EXPECT_FALSE(h.redo(files).done);
+             return offset;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(files.worksheet, original);
+        WorksheetHistory h(folder());
+        const std::string offset = apply(h, offsetPlaces(0, 5), 0);
+        const std::string rounded = apply(h, roundLevels(), 1);
+        const std::string start = c.fail(h, offset, rounded);
+        ASSERT_EQ(test::readFile(files.worksheet), start);
+        const size_t before = h.undoCount();
+        const std::string moved = apply(h, moveTo({24, 25, 26, 27, 28, 29}, "1"), 2);
+        ASSERT_NE(moved, start);
+        ASSERT_TRUE(h.undo(files).done);
+        EXPECT_EQ(test::readFile(files.worksheet), start);
+        EXPECT_EQ(h.undoCount(), before);
+        ASSERT_TRUE(h.redo(files).done);
+        EXPECT_EQ(test::readFile(files.worksheet), moved);
+    }
+}
+#endif
+
 TEST_F(HistoryTest, ClearAndTheEndOfTheProgramRemoveTheSnapshots) {
     {
         WorksheetHistory h(folder());
