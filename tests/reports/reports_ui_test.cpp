@@ -26,6 +26,8 @@
 #include <map>
 #include <thread>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "settings/settings_file.h"
 #include "uikit/desktop_open.h"
@@ -58,6 +60,15 @@ std::string worksheetBytes(int places) {
             out += line + "\r\n";
         }
     return out;
+}
+
+// A print dialog's answer that prints to the PDF file `pdf`, accepted or not.
+std::function<bool(QPrintDialog&)> printToPdf(const fs::path& pdf, bool accepted = true) {
+    return [pdf, accepted](QPrintDialog& dialog) {
+        dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog.printer()->setOutputFileName(QString::fromStdString(pdf.string()));
+        return accepted;
+    };
 }
 
 int pdfPages(const fs::path& pdf) {
@@ -257,13 +268,7 @@ TEST_F(ReportUi, PrintDialogOffersThePageRangeAndPrintsTheChosenPages) {
 
 TEST_F(ReportUi, CancelledPrintDialogPrintsNothing) {
     const fs::path pdf = dir / "never.pdf";
-    ReportPrinting::setDialogHooks({[&](QPrintDialog& dialog) {
-                                        dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
-                                        dialog.printer()->setOutputFileName(QString::fromStdString(pdf.string()));
-                                        return false;
-                                    },
-                                    {},
-                                    {}});
+    ReportPrinting::setDialogHooks({printToPdf(pdf, false), {}, {}});
     ReportPrinting printing(nullptr);
     printing.print(source(3), "site");
     EXPECT_FALSE(fs::exists(pdf));
@@ -696,6 +701,34 @@ QString run(const QString& program, const QStringList& args, int* exitCode = nul
 
 QString path(const fs::path& p) { return QString::fromStdString(p.string()); }
 
+// Draws `texts` through the report canvas one under another, 3 mm high and 12 mm apart.
+void drawTextColumn(QPainter& painter, const QRectF& area, const std::vector<const char*>& texts) {
+    PainterReportCanvas canvas(painter, area, 1200);
+    int top = 27000;
+    for (const char* t : texts) {
+        canvas.text(2000, top, 300, toCp932(t), 18610);
+        top -= 1200;
+    }
+}
+
+// `texts` drawn into the A4 PDF file `pdf` (1200 dpi, 5 mm margins) and read back from
+// it: the lines pdftotext gives, blank ones left out.
+QStringList pdfTextColumn(const fs::path& pdf, const std::vector<const char*>& texts) {
+    {
+        QPdfWriter writer(path(pdf));
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
+        QPainter painter(&writer);
+        const QRect area = writer.pageLayout().paintRectPixels(1200);
+        drawTextColumn(painter, QRectF(0, 0, area.width(), area.height()), texts);
+    }
+    QStringList lines;
+    for (const QString& line : run("pdftotext", {path(pdf), "-"}).split('\n'))
+        if (!line.trimmed().isEmpty()) lines << line.trimmed();
+    return lines;
+}
+
 TEST_F(ReportUi, PdfPagesCarryTheLayoutAndTheTexts) {
     ReportSource s = source(2);
     test::writeFile(ini, cp("[PrintData2]\r\nPROPERNAME=メゾン若葉\r\nTITLE=受信レベル表\r\n"));
@@ -731,28 +764,12 @@ TEST_F(ReportUi, PdfPagesCarryTheLayoutAndTheTexts) {
 // ideographs that share their glyph with a radical. Each drawn on its own line comes
 // back from the file as exactly what was drawn.
 TEST_F(ReportUi, PdfTextLayerGivesBackExactlyTheDrawnTexts) {
-    const char* texts[] = {"1F101号室", "BS-1",   "1.8E-07", "No. 1", "各戸端子の受信レベル",
-                           "共用部",    "試験日", "日",      "月",    "一",
-                           "子",        "戸",     "用",      "山",    "田",
-                           "木",        "雨",     "面"};
+    const std::vector<const char*> texts = {"1F101号室", "BS-1",   "1.8E-07", "No. 1", "各戸端子の受信レベル",
+                                            "共用部",    "試験日", "日",      "月",    "一",
+                                            "子",        "戸",     "用",      "山",    "田",
+                                            "木",        "雨",     "面"};
     const fs::path pdf = dir / "texts.pdf";
-    {
-        QPdfWriter writer(path(pdf));
-        writer.setResolution(1200);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
-        QPainter painter(&writer);
-        const QRect area = writer.pageLayout().paintRectPixels(1200);
-        PainterReportCanvas canvas(painter, QRectF(0, 0, area.width(), area.height()), 1200);
-        int top = 27000;
-        for (const char* t : texts) {
-            canvas.text(2000, top, 300, toCp932(t), 18610);
-            top -= 1200;
-        }
-    }
-    QStringList lines;
-    for (const QString& line : run("pdftotext", {path(pdf), "-"}).split('\n'))
-        if (!line.trimmed().isEmpty()) lines << line.trimmed();
+    const QStringList lines = pdfTextColumn(pdf, texts);
     QStringList expected;
     for (const char* t : texts) expected << QString::fromUtf8(t);
     EXPECT_EQ(lines, expected) << lines.join('|').toStdString();
@@ -815,37 +832,17 @@ private:
 // recording engine such as the print preview's; each drawn twice, the second time from
 // what the canvas laid out the first time.
 TEST_F(ReportUi, CanvasTextsStayTextInPdfAndOnRecordingDevices) {
-    const char* texts[] = {"－", "45.0", "受信レベル表", "No. 1", "－", "45.0"};
+    const std::vector<const char*> texts = {"－", "45.0", "受信レベル表", "No. 1", "－", "45.0"};
     QStringList expected;
     for (const char* t : texts) expected << QString::fromUtf8(t);
-    auto drawTexts = [&](QPainter& painter, const QRectF& area) {
-        PainterReportCanvas canvas(painter, area, 1200);
-        int top = 27000;
-        for (const char* t : texts) {
-            canvas.text(2000, top, 300, toCp932(t), 18610);
-            top -= 1200;
-        }
-    };
 
-    const fs::path pdf = dir / "texts.pdf";
-    {
-        QPdfWriter writer(path(pdf));
-        writer.setResolution(1200);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
-        QPainter painter(&writer);
-        const QRect area = writer.pageLayout().paintRectPixels(1200);
-        drawTexts(painter, QRectF(0, 0, area.width(), area.height()));
-    }
-    QStringList lines;
-    for (const QString& line : run("pdftotext", {path(pdf), "-"}).split('\n'))
-        if (!line.trimmed().isEmpty()) lines << line.trimmed();
+    const QStringList lines = pdfTextColumn(dir / "texts.pdf", texts);
     EXPECT_EQ(lines, expected) << lines.join('|').toStdString();
 
     TextKeepingDevice recording;
     {
         QPainter painter(&recording);
-        drawTexts(painter, QRectF(0, 0, 9500, 13800));
+        drawTextColumn(painter, QRectF(0, 0, 9500, 13800), texts);
     }
     // The engine gets each text whole, in runs of one script each.
     EXPECT_EQ(recording.texts.join(QString()), expected.join(QString())) << recording.texts.join('|').toStdString();
@@ -1065,13 +1062,7 @@ TEST_F(ReportUi, PrintingToAPdfFileLeavesTheFilesBesideItAlone) {
     const fs::path pdf = dir / "printed.pdf";
     test::writeFile(pdf, "earlier report");
     test::writeFile(dir / "printed.pdf.tmp", "the user's own file");
-    ReportPrinting::setDialogHooks({[&](QPrintDialog& dialog) {
-                                        dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
-                                        dialog.printer()->setOutputFileName(QString::fromStdString(pdf.string()));
-                                        return true;
-                                    },
-                                    {},
-                                    {}});
+    ReportPrinting::setDialogHooks({printToPdf(pdf), {}, {}});
     ReportPrinting printing(nullptr);
     CancelAt never(1000);
     printing.print(source(25), "site");
@@ -1086,13 +1077,7 @@ TEST_F(ReportUi, PrintingToAPdfFileLeavesTheFilesBesideItAlone) {
 TEST_F(ReportUi, PrintingToAPdfFileShowsThePagesDoneAndCancelLeavesTheEarlierFile) {
     const fs::path pdf = dir / "printed.pdf";
     test::writeFile(pdf, "earlier report");
-    ReportPrinting::setDialogHooks({[&](QPrintDialog& dialog) {
-                                        dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
-                                        dialog.printer()->setOutputFileName(QString::fromStdString(pdf.string()));
-                                        return true;
-                                    },
-                                    {},
-                                    {}});
+    ReportPrinting::setDialogHooks({printToPdf(pdf), {}, {}});
     ReportPrinting printing(nullptr);
     {
         CancelAt cancel(2);
@@ -1114,13 +1099,7 @@ TEST_F(ReportUi, PrintingToAPdfFileShowsThePagesDoneAndCancelLeavesTheEarlierFil
 
     // A folder that does not exist: said, with the reason.
     const fs::path nowhere = dir / "no such folder" / "r.pdf";
-    ReportPrinting::setDialogHooks({[&](QPrintDialog& dialog) {
-                                        dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
-                                        dialog.printer()->setOutputFileName(QString::fromStdString(nowhere.string()));
-                                        return true;
-                                    },
-                                    {},
-                                    {}});
+    ReportPrinting::setDialogHooks({printToPdf(nowhere), {}, {}});
     printing.print(source(1), "site");
     EXPECT_EQ(dialogs.texts(), QStringList{pdfFailedText(QString::fromStdString(nowhere.string()),
                                                          "ファイルまたはフォルダが見つかりません。")});
@@ -1282,11 +1261,7 @@ TEST_F(ReportUi, PreviewIsFreedOnCloseAndPrintsEveryPage) {
     const fs::path pdf = dir / "all-pages.pdf";
     CountedPages counted;
     QPointer<ReportPreviewDialog> opened;
-    ReportPrinting::setDialogHooks({[&](QPrintDialog& dialog) {
-                                        dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
-                                        dialog.printer()->setOutputFileName(QString::fromStdString(pdf.string()));
-                                        return true;
-                                    },
+    ReportPrinting::setDialogHooks({printToPdf(pdf),
                                     [&](ReportPreviewDialog& dialog) {
                                         opened = &dialog;
                                         dialog.show();
