@@ -13,6 +13,7 @@
 #include "channels/preset_store.h"
 #include "channels/ui/set_ch_dlg.h"
 #include "core/app_session.h"
+#include "support/widget_bench_main.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -62,12 +63,8 @@ BENCHMARK(BM_LoadPreset)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = mireva::bench::runWidgetBenchmarks(argc, argv);
     std::error_code ec;
     fs::remove_all(session().locations.folder(), ec);
-    return 0;
+    return result;
 }

@@ -22,6 +22,7 @@
 #include "settings/ui/settings_cache.h"
 #include "support/site_generator.h"
 #include "support/survey_list_library.h"
+#include "support/widget_bench_main.h"
 #include "surveys/survey_library.h"
 #include "surveys/ui/comparison_window.h"
 #include "surveys/ui/current_survey.h"
@@ -108,11 +109,4 @@ BENCHMARK(BM_ComparisonWindowOf2000Places)->Unit(benchmark::kMillisecond)->UseRe
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return mireva::bench::runWidgetBenchmarks(argc, argv); }

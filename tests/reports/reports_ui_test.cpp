@@ -24,6 +24,7 @@
 
 #include <climits>
 #include <map>
+#include <memory>
 #include <thread>
 #include <filesystem>
 #include <functional>
@@ -1116,6 +1117,16 @@ struct CountedPages {
     }
 };
 
+// A preview of `pages` on A4 portrait paper without margins, shown at `size`.
+std::unique_ptr<ReportPreviewDialog> shownPreview(const CanvasPages& pages, QSize size) {
+    auto dialog = std::make_unique<ReportPreviewDialog>(
+        pages, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {}), nullptr);
+    dialog->resize(size);
+    dialog->show();
+    QTest::qWait(10);
+    return dialog;
+}
+
 // Opening the preview draws the page it shows and no other: a report of thousands of
 // pages opens at once.
 TEST_F(ReportUi, PreviewDrawsOnlyThePageItShows) {
@@ -1141,11 +1152,8 @@ TEST_F(ReportUi, PreviewDrawsOnlyThePageItShows) {
 // within 1 … page count, and each page shown is drawn when shown.
 TEST_F(ReportUi, PreviewPagesWithinTheDocument) {
     CountedPages counted;
-    ReportPreviewDialog dialog(counted.pages(4), QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {}),
-                               nullptr);
-    dialog.resize(600, 800);
-    dialog.show();
-    QTest::qWait(10);
+    const auto shown = shownPreview(counted.pages(4), QSize(600, 800));
+    ReportPreviewDialog& dialog = *shown;
     struct Step {
         const char* what;
         std::function<void()> act;
@@ -1182,11 +1190,8 @@ TEST_F(ReportUi, PreviewPagesWithinTheDocument) {
 // Zoom steps within its bounds and leaves fitting; fitting follows the window.
 TEST_F(ReportUi, PreviewZoomsAndFits) {
     CountedPages counted;
-    ReportPreviewDialog dialog(counted.pages(2), QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {}),
-                               nullptr);
-    dialog.resize(600, 500);
-    dialog.show();
-    QTest::qWait(10);
+    const auto shown = shownPreview(counted.pages(2), QSize(600, 500));
+    ReportPreviewDialog& dialog = *shown;
     auto pageSize = [&] { return dialog.pageImage(1).deviceIndependentSize(); };
     const int room = dialog.view()->viewport()->width();
     EXPECT_EQ(dialog.fit(), ReportPreviewDialog::Fit::Width);
@@ -1224,11 +1229,8 @@ TEST_F(ReportUi, PreviewZoomsAndFits) {
 // image drawn at the zoom shown.
 TEST_F(ReportUi, PreviewKeepsAFewPageImages) {
     CountedPages counted;
-    ReportPreviewDialog dialog(counted.pages(30), QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {}),
-                               nullptr);
-    dialog.resize(500, 600);
-    dialog.show();
-    QTest::qWait(10);
+    const auto shown = shownPreview(counted.pages(30), QSize(500, 600));
+    ReportPreviewDialog& dialog = *shown;
     for (int page = 1; page <= 30; ++page) {
         dialog.setCurrentPage(page);
         dialog.view()->widget()->repaint();
