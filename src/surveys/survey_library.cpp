@@ -191,6 +191,16 @@ bool isMissing(const fs::path& file) {
     return !fs::exists(fs::symlink_status(file, ec));
 }
 
+// Binds what the list shows of a survey to the statement's parameters 1-5: property,
+// test_date, tester, places, place_names.
+Statement& bindListing(Statement& statement, const SurveyListing& listing) {
+    return statement.bindBytes(1, listing.property)
+        .bindBytes(2, listing.testDate)
+        .bindBytes(3, listing.tester)
+        .bind(4, listing.places)
+        .bindBytes(5, listing.placeNames);
+}
+
 }  // namespace
 
 SurveyLibrary::~SurveyLibrary() { close(); }
@@ -366,13 +376,7 @@ std::optional<SurveyId> SurveyLibrary::insertPacked(const PackedSurvey& packed, 
     Statement insert(db_,
                      "INSERT INTO surveys (property, test_date, tester, places, place_names, read_at, changed_at) "
                      "VALUES (?, ?, ?, ?, ?, ?, ?)");
-    insert.bindBytes(1, listing.property)
-        .bindBytes(2, listing.testDate)
-        .bindBytes(3, listing.tester)
-        .bind(4, listing.places)
-        .bindBytes(5, listing.placeNames)
-        .bind(6, packed.readAt)
-        .bind(7, packed.changedAt);
+    bindListing(insert, listing).bind(6, packed.readAt).bind(7, packed.changedAt);
     if (!insert.run()) return fail(SurveyFailure::Failed, "測定記録を保存できません", insert.rc()), std::nullopt;
     const SurveyId id = sqlite3_last_insert_rowid(db_);
 
@@ -459,13 +463,7 @@ bool SurveyLibrary::update(SurveyId id, const SurveyState& state) {
     Statement listed(db_,
                      "UPDATE surveys SET property = ?, test_date = ?, tester = ?, places = ?, place_names = ?, "
                      "changed_at = ? WHERE id = ?");
-    listed.bindBytes(1, listing.property)
-        .bindBytes(2, listing.testDate)
-        .bindBytes(3, listing.tester)
-        .bind(4, listing.places)
-        .bindBytes(5, listing.placeNames)
-        .bind(6, state.changedAt)
-        .bind(7, id);
+    bindListing(listed, listing).bind(6, state.changedAt).bind(7, id);
     if (!listed.run()) return fail(SurveyFailure::Failed, "測定記録を保存できません", listed.rc());
     if (!t.commit()) return fail(SurveyFailure::Failed, "測定記録を保存できません", t.rc());
     return true;

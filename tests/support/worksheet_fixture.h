@@ -52,7 +52,7 @@ inline const std::string& rowSuffix(BlockRow row) {
 }
 
 // What each field of each line of each place holds; texts are code page 932.
-struct WorksheetSpec {
+struct WorksheetRecipe {
     int places = 1;
     bool labelledHeader1 = true;
     std::function<std::string(int p)> placeName = [](int p) { return "P" + std::to_string(p + 1); };
@@ -66,17 +66,17 @@ struct WorksheetSpec {
     int valueChannels = kChannelCount;
 };
 
-inline std::string worksheetText(const WorksheetSpec& spec) {
-    std::string out = worksheetHeader1(spec.labelledHeader1) + "\r\n" + worksheetHeader2() + "\r\n";
+inline std::string worksheetText(const WorksheetRecipe& recipe) {
+    std::string out = worksheetHeader1(recipe.labelledHeader1) + "\r\n" + worksheetHeader2() + "\r\n";
     std::string tail;
-    for (int c = spec.valueChannels; c < kChannelCount; ++c) tail += std::string(",") + kEmptyMark;
-    for (int p = 0; p < spec.places; ++p)
+    for (int c = recipe.valueChannels; c < kChannelCount; ++c) tail += std::string(",") + kEmptyMark;
+    for (int p = 0; p < recipe.places; ++p)
         for (int k = 0; k < kRowsPerPlace; ++k) {
             const auto row = static_cast<BlockRow>(k);
-            out += spec.date(p, row) + "," + spec.time(p, row) + "," + spec.placeName(p) + rowSuffix(row) + "," +
-                   spec.mode(p, row) + "," + spec.offsets(p, row);
-            for (int c = 0; c < spec.valueChannels; ++c) {
-                const std::string v = spec.value(p, row, c);
+            out += recipe.date(p, row) + "," + recipe.time(p, row) + "," + recipe.placeName(p) + rowSuffix(row) + "," +
+                   recipe.mode(p, row) + "," + recipe.offsets(p, row);
+            for (int c = 0; c < recipe.valueChannels; ++c) {
+                const std::string v = recipe.value(p, row, c);
                 out += ",";
                 out += v.empty() ? std::string(kEmptyMark) : v;
             }
@@ -85,9 +85,9 @@ inline std::string worksheetText(const WorksheetSpec& spec) {
     return out;
 }
 
-inline WorksheetDocument worksheetDocument(const WorksheetSpec& spec) {
+inline WorksheetDocument worksheetDocument(const WorksheetRecipe& recipe) {
     WorksheetDocument doc;
-    doc.parse(worksheetText(spec));
+    doc.parse(worksheetText(recipe));
     return doc;
 }
 
@@ -99,21 +99,21 @@ inline WorksheetDocument worksheetDocument(const WorksheetSpec& spec) {
 using LevelOf = std::function<std::string(int place, int channel)>;
 
 inline std::string makeWorksheet(int places, const LevelOf& level = {}) {
-    WorksheetSpec spec;
-    spec.places = places;
-    spec.date = [](int p, BlockRow) { return "2024/01/0" + std::to_string(p % 9 + 1); };
-    spec.mode = [](int p, BlockRow row) {
+    WorksheetRecipe recipe;
+    recipe.places = places;
+    recipe.date = [](int p, BlockRow) { return "2024/01/0" + std::to_string(p % 9 + 1); };
+    recipe.mode = [](int p, BlockRow row) {
         if (row == BlockRow::Frequency) return std::string("UHF BS ");
         return row == BlockRow::Level ? "mode" + std::to_string(p + 1) : std::string();
     };
-    spec.offsets = [](int, BlockRow row) {
+    recipe.offsets = [](int, BlockRow row) {
         return row == BlockRow::Level ? toCp932("地ﾃﾞｼﾞ:0.0 BS/CS:0.0").bytes : std::string();
     };
-    spec.value = [level](int p, BlockRow row, int c) {
+    recipe.value = [level](int p, BlockRow row, int c) {
         if (row == BlockRow::Level) return level ? level(p, c) : std::string();
         return row == BlockRow::Frequency ? std::to_string(c) + ".0" : std::string();
     };
-    return worksheetText(spec);
+    return worksheetText(recipe);
 }
 
 // The text (code page 932) of channel `c` in row `row` of place `p`; "－" for none.
@@ -122,17 +122,17 @@ using ValueOf = std::function<std::string(int p, BlockRow row, int c)>;
 // Every line with the mode "UHF " and the fresh offset summary, as the aggregation
 // writes them; channels from `valueChannels` on hold "－".
 inline WorksheetDocument makeWorksheet(int places, const ValueOf& value, int valueChannels = kChannelCount) {
-    WorksheetSpec spec;
-    spec.places = places;
-    spec.time = [](int p, BlockRow) { return "10:" + std::to_string(10 + p % 50); };
-    spec.mode = [](int, BlockRow) { return ChannelCatalog::instance().modeFieldOf(1); };
-    spec.offsets = [](int, BlockRow) { return ChannelCatalog::instance().initialOffsetsText(); };
-    spec.value = [value](int p, BlockRow row, int c) {
+    WorksheetRecipe recipe;
+    recipe.places = places;
+    recipe.time = [](int p, BlockRow) { return "10:" + std::to_string(10 + p % 50); };
+    recipe.mode = [](int, BlockRow) { return ChannelCatalog::instance().modeFieldOf(1); };
+    recipe.offsets = [](int, BlockRow) { return ChannelCatalog::instance().initialOffsetsText(); };
+    recipe.value = [value](int p, BlockRow row, int c) {
         const std::string v = value(p, row, c);
         return v == kEmptyMark ? std::string() : v;
     };
-    spec.valueChannels = valueChannels;
-    return worksheetDocument(spec);
+    recipe.valueChannels = valueChannels;
+    return worksheetDocument(recipe);
 }
 
 // The workbook's shape: the channels listed hold values, texts given in UTF-8.
@@ -148,18 +148,18 @@ struct WorksheetShape {
 };
 
 inline WorksheetDocument makeWorksheet(const WorksheetShape& shape) {
-    WorksheetSpec spec;
-    spec.places = shape.places;
-    spec.labelledHeader1 = false;
-    spec.date = [](int, BlockRow) { return std::string("2026/12/10"); };
-    spec.placeName = [&shape](int p) { return toCp932(shape.placeName(p)).bytes; };
-    spec.mode = [](int, BlockRow) { return std::string("UHF "); };
-    spec.offsets = [](int, BlockRow) { return ChannelCatalog::instance().initialOffsetsText(); };
-    spec.value = [&shape](int p, BlockRow row, int c) {
+    WorksheetRecipe recipe;
+    recipe.places = shape.places;
+    recipe.labelledHeader1 = false;
+    recipe.date = [](int, BlockRow) { return std::string("2026/12/10"); };
+    recipe.placeName = [&shape](int p) { return toCp932(shape.placeName(p)).bytes; };
+    recipe.mode = [](int, BlockRow) { return std::string("UHF "); };
+    recipe.offsets = [](int, BlockRow) { return ChannelCatalog::instance().initialOffsetsText(); };
+    recipe.value = [&shape](int p, BlockRow row, int c) {
         const bool has = std::find(shape.channels.begin(), shape.channels.end(), c) != shape.channels.end();
         return has ? toCp932(shape.value(p, static_cast<int>(row), c)).bytes : std::string();
     };
-    return worksheetDocument(spec);
+    return worksheetDocument(recipe);
 }
 
 // Every field "－" except the ones `value` names.
