@@ -137,6 +137,16 @@ bool writeLevelChart(const LevelChartModel& model, const std::filesystem::path& 
     return replaceFileContent(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error);
 }
 
+bool writeLevelChart(const LevelChartModel& model, const std::filesystem::path& path, ChartImageFormat format,
+                     AtomicFileBatch& batch, std::string* error) {
+    const QByteArray bytes = encodeLevelChart(model, format);
+    if (bytes.isEmpty()) {
+        if (error) *error = "the picture could not be drawn";
+        return false;
+    }
+    return batch.add(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error);
+}
+
 bool printLevelChart(const LevelChartModel& model, QPrinter& printer) {
     QPainter painter;
     if (!painter.begin(&printer)) return false;
