@@ -10,6 +10,10 @@
 
 #include <zlib.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -125,11 +129,22 @@ QByteArray indexedPng(const QImage& image, ChartScratch& scratch) {
         uchar lastIndex = 0;
         int x = 0;
         while (x < width) {
-            // Runs of the last colour (most of a chart is white) four pixels at a time.
+            // Runs of the last colour (most of a chart is white) eight pixels at a time.
+#ifdef __SSE2__
+            const __m128i run = _mm_set1_epi32(static_cast<int>(last));
+            while (x + 8 <= width) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 4));
+                if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(a, run), _mm_cmpeq_epi32(b, run))) != 0xffff) break;
+                std::memset(row + x, lastIndex, 8);
+                x += 8;
+            }
+#else
             while (x + 4 <= width && in[x] == last && in[x + 1] == last && in[x + 2] == last && in[x + 3] == last) {
                 std::memset(row + x, lastIndex, 4);
                 x += 4;
             }
+#endif
             if (x >= width) break;
             const QRgb pixel = in[x];
             if (pixel == last) {
