@@ -1,19 +1,23 @@
-// bench-libs: mireva_panel_ui mireva_charts_ui
+// bench-libs: mireva_panel_ui mireva_charts_ui ZLIB::ZLIB
 // bench-ui
 // Level charts on a generated 2,000-place worksheet: the chart window following the
 // grid's current row to a new place (model from the grid and the chart painted), one
 // chart as a PNG file the way mireva-cli chart writes it, the same files written by 1,
-// 2 and 4 threads side by side, and the whole mireva-cli chart run over every place and
-// band (when the benchmark build holds the command).
+// 2 and 4 threads side by side, each file on its own or in batches, against zlib's own
+// floor for those files, and the whole mireva-cli chart run over every place and band
+// (when the benchmark build holds the command).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -26,6 +30,7 @@
 #include "charts/ui/level_chart_window.h"
 #include "core/app_session.h"
 #include "core/cp932.h"
+#include "core/file_io.h"
 #include "core/worksheet_document.h"
 #include "panel/ui/level_chart_feed.h"
 #include "panel/ui/main_panel.h"
@@ -132,19 +137,12 @@ BENCHMARK(BM_ChartDrawingAndEncoding)
     ->Args({2, 1})
     ->Unit(benchmark::kMillisecond);
 
-// The first 200 places' charts on every band tab holding levels, drawn, encoded and
-// written the way mireva-cli chart does it, by 1, 2 or 4 threads taking the next chart
-// in turn: one thread against the command's share-out on this machine's cores.
-void BM_ChartFilesOnThreads(benchmark::State& state) {
-    const unsigned threadCount = static_cast<unsigned>(state.range(0));
-    WorksheetDocument ws;
-    ws.load(dataFolder() / "worksheet.csv");
-    ReportSettings settings;
-    SettingsFile(dataFolder() / "Mireva.ini").readAll(settings);
-    struct Job {
-        int place, tab;
-    };
-    std::vector<Job> jobs;
+// The first 200 places' charts on every band tab holding levels.
+struct ChartJob {
+    int place, tab;
+};
+std::vector<ChartJob> firstPlacesCharts(const WorksheetDocument& ws) {
+    std::vector<ChartJob> jobs;
     for (int p = 0; p < std::min(200, ws.placeCount()); ++p)
         for (int tab = 0; tab < kBandTabCount; ++tab)
             for (const ChannelLevel& level : bandLevelsOfLine(ws.line(p, BlockRow::Level), tab))
@@ -152,19 +150,41 @@ void BM_ChartFilesOnThreads(benchmark::State& state) {
                     jobs.push_back({p, tab});
                     break;
                 }
+    return jobs;
+}
+
+// Those charts drawn, encoded and written by 1, 2 or 4 threads taking the next chart in
+// turn: one thread against the command's share-out on this machine's cores. Each file
+// replaced on its own (two waits for the disk per file), or each thread's files put in
+// place 64 at a time with one wait for the disk, as mireva-cli chart does.
+void BM_ChartFilesOnThreads(benchmark::State& state) {
+    const unsigned threadCount = static_cast<unsigned>(state.range(0));
+    const bool batched = state.range(1) != 0;
+    WorksheetDocument ws;
+    ws.load(dataFolder() / "worksheet.csv");
+    ReportSettings settings;
+    SettingsFile(dataFolder() / "Mireva.ini").readAll(settings);
+    const std::vector<ChartJob> jobs = firstPlacesCharts(ws);
     const fs::path out = dataFolder() / "threads";
     fs::create_directories(out);
     for (auto _ : state) {
         std::atomic<size_t> next{0};
         const auto work = [&] {
+            AtomicFileBatch batch;
             for (size_t i = next++; i < jobs.size(); i = next++) {
                 const std::string& line = ws.line(jobs[i].place, BlockRow::Level);
                 const LevelChartModel chart = buildLevelChart(jobs[i].place + 1, placeNameOf(line), jobs[i].tab,
                                                               bandLevelsOfLine(line, jobs[i].tab),
                                                               settings.standardValues, settings.broadcasterNames);
-                ui::writeLevelChart(chart, out / levelChartFileName(jobs[i].place + 1, jobs[i].tab, "png"),
-                                    ui::ChartImageFormat::Png);
+                const fs::path target = out / levelChartFileName(jobs[i].place + 1, jobs[i].tab, "png");
+                if (!batched) {
+                    ui::writeLevelChart(chart, target, ui::ChartImageFormat::Png);
+                    continue;
+                }
+                ui::writeLevelChart(chart, target, ui::ChartImageFormat::Png, batch);
+                if (batch.pending() >= 64) batch.commit();
             }
+            batch.commit();
         };
         std::vector<std::thread> threads;
         for (unsigned t = 1; t < threadCount; ++t) threads.emplace_back(work);
@@ -175,7 +195,68 @@ void BM_ChartFilesOnThreads(benchmark::State& state) {
     state.counters["charts/s"] =
         benchmark::Counter(static_cast<double>(jobs.size() * state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ChartFilesOnThreads)->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ChartFilesOnThreads)
+    ->ArgNames({"threads", "batched"})
+    ->ArgsProduct({{1, 2, 4}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// The floor of the PNG files: zlib alone deflating the same charts' image data (their
+// palette indexes, as the files hold them) at the level the files are made with, by
+// 1 or 2 threads. No encoder of these bytes can be faster.
+void BM_ChartZlibFloor(benchmark::State& state) {
+    const unsigned threadCount = static_cast<unsigned>(state.range(0));
+    WorksheetDocument ws;
+    ws.load(dataFolder() / "worksheet.csv");
+    ReportSettings settings;
+    SettingsFile(dataFolder() / "Mireva.ini").readAll(settings);
+    const std::vector<ChartJob> jobs = firstPlacesCharts(ws);
+    // The image data of each chart's file, taken out of its IDAT chunks and inflated.
+    std::vector<std::string> raw;
+    for (const ChartJob& job : jobs) {
+        const std::string& line = ws.line(job.place, BlockRow::Level);
+        const QByteArray png = ui::encodeLevelChart(
+            buildLevelChart(job.place + 1, placeNameOf(line), job.tab, bandLevelsOfLine(line, job.tab),
+                            settings.standardValues, settings.broadcasterNames),
+            ui::ChartImageFormat::Png);
+        std::string deflated;
+        for (qsizetype at = 8; at + 12 <= png.size();) {
+            const auto* p = reinterpret_cast<const unsigned char*>(png.constData() + at);
+            const qsizetype length = qsizetype{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
+            if (std::memcmp(p + 4, "IDAT", 4) == 0) deflated.append(png.constData() + at + 8, length);
+            at += length + 12;
+        }
+        const QImage image = ui::levelChartImage(buildLevelChart(job.place + 1, placeNameOf(line), job.tab,
+                                                                 bandLevelsOfLine(line, job.tab),
+                                                                 settings.standardValues, settings.broadcasterNames));
+        std::string inflated(static_cast<size_t>(image.height()) * (image.width() + 1), '\0');
+        uLongf size = static_cast<uLongf>(inflated.size());
+        uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size, reinterpret_cast<const Bytef*>(deflated.data()),
+                   static_cast<uLong>(deflated.size()));
+        raw.push_back(std::move(inflated));
+    }
+    for (auto _ : state) {
+        std::atomic<size_t> next{0};
+        const auto work = [&] {
+            std::string out;
+            for (size_t i = next++; i < raw.size(); i = next++) {
+                uLongf size = compressBound(static_cast<uLong>(raw[i].size()));
+                out.resize(size);
+                compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw[i].data()),
+                          static_cast<uLong>(raw[i].size()), 1);
+                benchmark::DoNotOptimize(size);
+            }
+        };
+        std::vector<std::thread> threads;
+        for (unsigned t = 1; t < threadCount; ++t) threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads) t.join();
+    }
+    state.counters["charts/s"] =
+        benchmark::Counter(static_cast<double>(jobs.size() * state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ChartZlibFloor)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // mireva-cli chart over the whole worksheet, every place and band, as a user runs it.
 void BM_CliChartAllPlaces(benchmark::State& state) {

@@ -92,7 +92,20 @@ int runChart(const Args& args, std::ostream& out, std::ostream& err) {
     std::atomic<bool> failed{false};
     std::mutex failureLock;
     std::string failure;
+    const auto fail = [&](const std::filesystem::path& target, const std::string& error) {
+        const std::lock_guard<std::mutex> hold(failureLock);
+        if (!failed.exchange(true)) failure = "cannot write " + pathToUtf8(target) + ": " + error;
+    };
+    // Each worker puts its files in place kChartBatch at a time, waiting for the disk
+    // once for them all; after a failure the files already drawn are still put in place.
+    constexpr size_t kChartBatch = 64;
+    const auto commit = [&](AtomicFileBatch& batch) {
+        std::vector<AtomicFileBatch::Failure> failures;
+        if (!batch.commit(&failures))
+            for (const AtomicFileBatch::Failure& f : failures) fail(f.target, f.error);
+    };
     const auto work = [&] {
+        AtomicFileBatch batch;
         for (size_t i = next++; i < jobs.size() && !failed; i = next++) {
             const Job& job = jobs[i];
             const std::string& line = worksheet.line(job.place, BlockRow::Level);
@@ -101,13 +114,12 @@ int runChart(const Args& args, std::ostream& out, std::ostream& err) {
                                 settings.standardValues, settings.broadcasterNames);
             const std::filesystem::path target = folder / levelChartFileName(job.place + 1, job.tab, extension);
             std::string error;
-            if (!ui::writeLevelChart(chart, target, format, &error)) {
-                const std::lock_guard<std::mutex> hold(failureLock);
-                if (!failed.exchange(true)) failure = "cannot write " + pathToUtf8(target) + ": " + error;
-            }
+            if (!ui::writeLevelChart(chart, target, format, batch, &error)) fail(target, error);
+            if (batch.pending() >= kChartBatch) commit(batch);
         }
+        commit(batch);
     };
-    // Twice as many workers as cores: while one waits for its file to reach the disk,
+    // Twice as many workers as cores: while one waits for its files to reach the disk,
     // another draws.
     const unsigned workers = std::clamp(2 * std::thread::hardware_concurrency(), 2u, 8u);
     std::vector<std::thread> threads;

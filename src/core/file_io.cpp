@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <system_error>
 
 #ifdef _WIN32
@@ -615,6 +616,123 @@ void AtomicFileWriter::abandon() {
     scratch_.clear();
     buffer_.clear();
     buffer_.shrink_to_fit();
+}
+
+#ifndef _WIN32
+bool AtomicFileWriter::finishScratch() {
+    if (fd_ < 0) {
+        if (error_.empty()) error_ = pathToUtf8(target_) + ": not open";
+        if (errorNumber_ == 0) errorNumber_ = EBADF;
+        return false;
+    }
+    if (failed_ || !flushBuffer()) return false;
+    buffer_.shrink_to_fit();  // a batch holds many writers at once
+#if defined(__linux__)
+    // The disk writing of every scratch file of a batch goes on while the next is drawn
+    // and written; the sync at the end then finds little left to wait for.
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    return true;
+}
+
+bool AtomicFileWriter::syncScratch() {
+    if (fd_ < 0 || failed_) return false;
+    if (::fsync(fd_) != 0) return fail(errno);
+    return true;
+}
+
+bool AtomicFileWriter::placeScratch() {
+    if (fd_ < 0) return false;
+    bool ok = !failed_;
+    // As in commit(): the lock goes with the descriptor, the rename replaces the
+    // destination in one step.
+    closeScratch();
+    if (ok && ::rename(scratch_.c_str(), destination_.c_str()) != 0) ok = fail(errno);
+    if (!ok) ::unlink(scratch_.c_str());
+    scratch_.clear();
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    return ok;
+}
+#endif
+
+AtomicFileBatch::AtomicFileBatch() = default;
+
+AtomicFileBatch::~AtomicFileBatch() = default;  // each writer removes its scratch file
+
+namespace {
+void reportFailure(const AtomicFileWriter& writer, std::vector<AtomicFileBatch::Failure>* failures) {
+    if (failures) failures->push_back({writer.target(), writer.error(), writer.errorNumber()});
+}
+}  // namespace
+
+bool AtomicFileBatch::add(const fs::path& target, std::string_view content, std::string* error, int* errorNumber) {
+#ifdef _WIN32
+    // No batch here: each file is replaced at once, waiting for the disk itself.
+    return replaceFileContent(target, content, error, errorNumber);
+#else
+    auto writer = std::make_unique<AtomicFileWriter>(target);
+    if (!(writer->open() && writer->writeOut(content) && writer->finishScratch())) {
+        if (error) *error = writer->error();
+        if (errorNumber) *errorNumber = writer->errorNumber();
+        writer->abandon();
+        return false;
+    }
+    const std::lock_guard<std::mutex> hold(mutex_);
+    entries_.push_back({std::move(writer)});
+    return true;
+#endif
+}
+
+size_t AtomicFileBatch::pending() const {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    return entries_.size();
+}
+
+bool AtomicFileBatch::commit(std::vector<Failure>* failures) {
+    const bool synced = sync(failures);
+    return place(failures) && synced;
+}
+
+bool AtomicFileBatch::sync(std::vector<Failure>* failures) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    bool ok = true;
+#ifndef _WIN32
+    // One after the other: the first sync commits the file system's journal for all of
+    // them, so the later ones find their files' records already on the disk.
+    for (Entry& entry : entries_) {
+        if (entry.synced || entry.failed) continue;
+        entry.synced = true;
+        if (!entry.writer->syncScratch()) {
+            entry.failed = true;
+            ok = false;
+            reportFailure(*entry.writer, failures);
+            entry.writer->placeScratch();  // removes the scratch file
+        }
+    }
+#endif
+    return ok;
+}
+
+bool AtomicFileBatch::place(std::vector<Failure>* failures) {
+    bool ok = sync(failures);
+#ifndef _WIN32
+    const std::lock_guard<std::mutex> hold(mutex_);
+    std::set<fs::path> folders;
+    for (Entry& entry : entries_) {
+        if (entry.failed) continue;
+        if (entry.writer->placeScratch()) {
+            folders.insert(entry.writer->destination().parent_path());
+        } else {
+            ok = false;
+            reportFailure(*entry.writer, failures);
+        }
+    }
+    entries_.clear();
+    // The new names made durable, each folder once.
+    for (const fs::path& folder : folders) syncFolder(folder);
+#endif
+    return ok;
 }
 
 bool replaceFileContent(const fs::path& target, std::string_view content, std::string* error, int* errorNumber) {

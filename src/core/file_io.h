@@ -9,8 +9,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mireva {
 
@@ -85,6 +88,19 @@ public:
     const std::filesystem::path& destination() const { return destination_; }
 
 private:
+    friend class AtomicFileBatch;
+
+    // The three steps of commit() apart, for a batch of files that waits for the disk
+    // once: hands every byte to the system and starts its disk writing without waiting
+    // (the file stays held); waits until the scratch file is on the disk; puts it in the
+    // target's place without syncing the folder (the batch syncs each folder once). Each
+    // step does nothing after a failure; a failed placing removes the scratch file.
+#ifndef _WIN32
+    bool finishScratch();
+    bool syncScratch();
+    bool placeScratch();
+#endif
+
     // Records the first failure: the target and the reason of `errorNumber`.
     bool fail(int errorNumber);
     bool writeOut(std::string_view bytes);
@@ -124,6 +140,58 @@ void forgetScratchSweeps();
 // One-call form of AtomicFileWriter.
 bool replaceFileContent(const std::filesystem::path& target, std::string_view content, std::string* error = nullptr,
                         int* errorNumber = nullptr);
+
+// Many files each replaced in one step, waiting for the disk once for them all instead
+// of twice per file: add() writes each file's content into its own scratch file beside
+// its target (checked and held exactly as AtomicFileWriter's) and starts its disk
+// writing; commit() waits until every scratch file is on the disk (sync()), renames each
+// over its target in the order they were added, then syncs each folder once (place()).
+// A kill at any moment leaves every target with its old or its new complete content;
+// scratch files not yet renamed are then removed by a later writer like any other
+// writer's. A file that fails (its scratch file cannot be written, synced or renamed)
+// is reported with its target and reason as replaceFileContent reports it, keeps its
+// old content, and takes no part further: the others are still put in place.
+// add() may be called from several threads; sync(), place() and commit() by one.
+// Where the system gives no way to do this (Windows), add() replaces the file at once
+// as replaceFileContent does and commit() has nothing left to do.
+class AtomicFileBatch {
+public:
+    struct Failure {
+        std::filesystem::path target;
+        std::string error;  // "target: reason"
+        int errorNumber = 0;
+    };
+
+    AtomicFileBatch();
+    // Scratch files not yet placed are removed; their targets keep their content.
+    ~AtomicFileBatch();
+    AtomicFileBatch(const AtomicFileBatch&) = delete;
+    AtomicFileBatch& operator=(const AtomicFileBatch&) = delete;
+
+    // False when this file failed, with its reason in `error` and `errorNumber`.
+    bool add(const std::filesystem::path& target, std::string_view content, std::string* error = nullptr,
+             int* errorNumber = nullptr);
+    // Files added and not yet placed.
+    size_t pending() const;
+
+    // sync() then place(). True when every file added since the last commit was put in
+    // place; the failures, in the order the files were added, go to `failures`.
+    bool commit(std::vector<Failure>* failures = nullptr);
+    // Waits until every scratch file added is on the disk.
+    bool sync(std::vector<Failure>* failures = nullptr);
+    // Renames each synced scratch file over its target and syncs their folders.
+    bool place(std::vector<Failure>* failures = nullptr);
+
+private:
+    struct Entry {
+        std::unique_ptr<AtomicFileWriter> writer;
+        bool synced = false;
+        bool failed = false;  // reported by sync(): place() leaves it out
+    };
+
+    mutable std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
 
 // Copies `from` over `to` in one step (through a scratch file beside `to`).
 bool copyFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to,

@@ -1,6 +1,8 @@
 // One chart drawn as a PNG file: its size, where the standard line lies against the
 // bars, and the bars' colours.
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,65 @@ TabLevels tabLevels(int tab, const std::function<std::string(int)>& level) {
     for (int c = 0; c < kChannelCount; ++c)
         if (catalog.channel(c).tab == tab + 1) t.levels.push_back({c, t.texts[i++]});
     return t;
+}
+
+// A chart's PNG file holds the drawing with a palette: every colour exactly, greys (the
+// texts' edges) in 64 levels; its bytes are what Qt's PNG writer makes of that indexed
+// image. The thread's image, deflate stream and buffers are reused from one chart to
+// the next: charts of other sizes in between change nothing.
+TEST(LevelChartImage, PngHoldsTheDrawingWithGreysIn64LevelsAsQtsWriterWritesIt) {
+    StandardValues standards;
+    standards.fill("60");
+    BroadcasterNameList names;
+    names[1] = cp("第二放送");
+    const TabLevels uhf = tabLevels(0, [](int c) { return std::to_string(35 + c % 40) + ".5"; });
+    const TabLevels bounds = tabLevels(1, [](int c) { return c % 3 == 0 ? "<40" : c % 3 == 1 ? ">110" : "72"; });
+    const TabLevels catv = tabLevels(2, [](int c) { return std::to_string(40 + c % 50); });
+    LevelChartModel compared = threeBars();
+    const std::vector<ChannelLevel> earlier = {{0, "55"}, {1, "<40"}, {2, "90"}};
+    addEarlierLevels(compared, earlier, cp("前回 2025/04/10"));
+    const struct Case {
+        const char* what;
+        LevelChartModel model;
+    } cases[] = {
+        {"a few bars", threeBars()},
+        {"every UHF channel", buildLevelChart(2, cp("2F201号室"), 0, uhf.levels, standards, names)},
+        {"bounds drawn as antialiased triangles", buildLevelChart(3, "P3", 1, bounds.levels, standards, names)},
+        {"the widest picture", buildLevelChart(4, "P4", 2, catv.levels, standards, names)},
+        {"an earlier survey beside", compared},
+        {"no level", buildLevelChart(5, "P5", 0, {}, standards, names)},
+    };
+    std::vector<QByteArray> first;
+    for (const Case& c : cases) {
+        const QByteArray png = encodeLevelChart(c.model, ChartImageFormat::Png);
+        first.push_back(png);
+        QImage indexed;
+        ASSERT_TRUE(indexed.loadFromData(png, "PNG")) << c.what;
+        ASSERT_EQ(indexed.format(), QImage::Format_Indexed8) << c.what;
+        const QImage drawn = levelChartImage(c.model);
+        ASSERT_EQ(indexed.size(), drawn.size()) << c.what;
+        int wrong = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                QRgb expected = drawn.pixel(x, y) | 0xff000000;
+                if (qRed(expected) == qGreen(expected) && qGreen(expected) == qBlue(expected)) {
+                    const int g = (qRed(expected) * 63 + 127) / 255 * 255 / 63;
+                    expected = qRgb(g, g, g);
+                }
+                if (indexed.pixel(x, y) != expected) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << c.what;
+
+        QByteArray byQt;
+        QBuffer buffer(&byQt);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.setQuality(80);
+        ASSERT_TRUE(writer.write(indexed)) << c.what;
+        EXPECT_TRUE(byQt == png) << c.what << ": " << byQt.size() << " bytes by Qt's writer, " << png.size();
+    }
+    for (size_t i = std::size(cases); i-- > 0;)
+        EXPECT_TRUE(encodeLevelChart(cases[i].model, ChartImageFormat::Png) == first[i]) << cases[i].what;
 }
 
 // Pixels of a box that belong to a green text: greenish, but not the standard line's

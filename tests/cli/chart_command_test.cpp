@@ -14,6 +14,7 @@
 #include "charts/level_chart_model.h"
 #include "charts/ui/level_chart_image.h"
 #include "charts/ui/level_chart_renderer.h"
+#include "core/file_io.h"
 #include "core/worksheet_document.h"
 #include "settings/settings_file.h"
 #include "support/test_support.h"
@@ -140,6 +141,42 @@ TEST_F(ChartCommandTest, EveryFileAsDrawnOneAtATime) {
         EXPECT_EQ(filesIn(out), expected);
         EXPECT_EQ(run.out, std::to_string(expected.size()) + " charts written to " + out.string() + "\n");
         EXPECT_EQ(run.err, "") << run.err;
+    }
+}
+
+// A chart whose file cannot be replaced (a folder holds its name) is reported with its
+// reason; the files drawn before it are whole, and no scratch file stays behind.
+TEST_F(ChartCommandTest, AFileThatCannotBeWrittenIsReportedAndTheOthersAreWhole) {
+    const fs::path out = dir / "taken";
+    fs::create_directories(out / "0002_UHF.png");
+    test::writeFile(out / "0002_UHF.png" / "mine", "mine");
+    const test::CliRun run = test::runCli(base(out));
+    EXPECT_EQ(run.status, 1);
+    const std::string target = (out / "0002_UHF.png").string();
+    EXPECT_NE(run.err.find("mireva-cli chart: cannot write " + target + ": " + target + ": Is a directory" + "\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(test::readFile(out / "0002_UHF.png" / "mine"), "mine");
+
+    ReportSettings s;
+    SettingsFile(settings).readStandardValues(s);
+    SettingsFile(settings).readBroadcasterNames(s);
+    for (const std::string& name : filesIn(out)) {
+        ASSERT_FALSE(detail::isScratchFileName(name)) << name;
+        if (name == "0002_UHF.png") continue;
+        const int place = std::stoi(name.substr(0, 4));
+        int tab = -1;
+        for (int t = 0; t < kBandTabCount; ++t)
+            if (levelChartFileName(place, t, "png") == name) tab = t;
+        ASSERT_GE(tab, 0) << name;
+        const std::string& line = worksheet.line(place - 1, BlockRow::Level);
+        const QByteArray drawn =
+            ui::encodeLevelChart(buildLevelChart(place, placeNameOf(line), tab, bandLevelsOfLine(line, tab),
+                                                 s.standardValues, s.broadcasterNames),
+                                 ui::ChartImageFormat::Png);
+        EXPECT_EQ(test::readFile(out / name), std::string(drawn.constData(), static_cast<size_t>(drawn.size())))
+            << name;
     }
 }
 

@@ -461,6 +461,153 @@ TEST(AtomicFileWriter, AScratchFileAnotherProcessIsWritingIsNeverTouched) {
     EXPECT_EQ(test::readFile(target), "mine again");
 }
 
+// A batch of replacements: every file is replaced in one step with the disk waited for
+// once; a file that fails is reported with its target and reason, keeps its old
+// content, and the others are still put in place. No scratch file stays behind.
+TEST(AtomicFileBatch, EachFileIsReplacedOrReportedAndKeptAsItWas) {
+    enum class Fault { None, ScratchWrite, Rename };
+    struct Case {
+        const char* what;
+        Fault fault;
+        size_t failing;  // the file that fails
+    } cases[] = {
+        {"all succeed", Fault::None, 0},
+#ifndef _WIN32
+        {"the first file's scratch file cannot be written", Fault::ScratchWrite, 0},
+        {"a middle file's scratch file cannot be written", Fault::ScratchWrite, 2},
+        {"a new file cannot take its target's name", Fault::Rename, 1},
+        {"the last file cannot take its target's name", Fault::Rename, 3},
+#endif
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        // Existing targets (one read-only for others) and new ones, in one folder and a second.
+        fs::create_directory(dir / "sub");
+        const std::vector<fs::path> targets = {dir / "a.png", dir / "b.png", dir / "c.png", dir / "sub" / "d.png"};
+        test::writeFile(targets[0], "old a");
+        test::writeFile(targets[2], "old c");
+        fs::permissions(targets[2], fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        const fs::perms cPermissions = fs::status(targets[2]).permissions();
+        std::vector<std::string> before;
+        for (const fs::path& t : targets) before.push_back(fs::exists(t) ? test::readFile(t) : "");
+
+        AtomicFileBatch batch;
+        std::string expectedError;
+        for (size_t i = 0; i < targets.size(); ++i) {
+            const std::string content = "new " + pathToUtf8(targets[i].filename()) + std::string(500, 'x');
+            std::string error;
+            int errorNumber = 0;
+            if (c.fault == Fault::ScratchWrite && i == c.failing) {
+#ifndef _WIN32
+                test::FileSizeLimit full(100);
+                EXPECT_FALSE(batch.add(targets[i], content, &error, &errorNumber)) << c.what;
+                EXPECT_EQ(error, pathToUtf8(targets[i]) + ": " + errorReason(EFBIG)) << c.what;
+                EXPECT_EQ(errorNumber, EFBIG) << c.what;
+#endif
+            } else {
+                EXPECT_TRUE(batch.add(targets[i], content, &error, &errorNumber)) << c.what << ": " << error;
+            }
+        }
+        // A folder takes the new file's name after its scratch file was written.
+        if (c.fault == Fault::Rename) test::writeFile(targets[c.failing] / "in the way", "");
+        std::vector<AtomicFileBatch::Failure> failures;
+        EXPECT_EQ(batch.commit(&failures), c.fault != Fault::Rename) << c.what;
+        EXPECT_EQ(batch.pending(), 0u) << c.what;
+
+        if (c.fault == Fault::Rename) {
+            ASSERT_EQ(failures.size(), 1u) << c.what;
+            EXPECT_EQ(failures[0].target, targets[c.failing]) << c.what;
+            EXPECT_EQ(failures[0].errorNumber, EISDIR) << c.what;
+            EXPECT_EQ(failures[0].error, pathToUtf8(targets[c.failing]) + ": " + errorReason(EISDIR)) << c.what;
+        } else {
+            EXPECT_TRUE(failures.empty()) << c.what << ": " << failures.front().error;
+        }
+        for (size_t i = 0; i < targets.size(); ++i) {
+            const bool kept = c.fault != Fault::None && i == c.failing;
+            if (kept && c.fault == Fault::Rename) {
+                EXPECT_TRUE(fs::is_directory(targets[i])) << c.what;
+            } else {
+                const std::string expected =
+                    kept ? before[i] : "new " + pathToUtf8(targets[i].filename()) + std::string(500, 'x');
+                if (kept && before[i].empty())
+                    EXPECT_FALSE(fs::exists(targets[i])) << c.what << ": " << i;
+                else
+                    EXPECT_EQ(test::readFile(targets[i]), expected) << c.what << ": " << i;
+            }
+        }
+        EXPECT_EQ(fs::status(targets[2]).permissions(), cPermissions) << c.what;
+        EXPECT_EQ(test::folderNames(dir.path()), (std::vector<std::string>{"a.png", "b.png", "c.png", "sub"}))
+            << c.what;
+        EXPECT_EQ(test::folderNames(dir / "sub"), std::vector<std::string>{"d.png"}) << c.what;
+    }
+}
+
+TEST(AtomicFileBatch, FilesNotCommittedKeepTheirTargetsAndLeaveNoScratchFile) {
+    test::TempDir dir;
+    test::writeFile(dir / "a.png", "old");
+    {
+        AtomicFileBatch batch;
+        ASSERT_TRUE(batch.add(dir / "a.png", "new"));
+        ASSERT_TRUE(batch.add(dir / "b.png", "new"));
+#ifndef _WIN32
+        ASSERT_TRUE(batch.sync());
+        EXPECT_EQ(test::readFile(dir / "a.png"), "old");  // synced, not yet in place
+#endif
+    }
+#ifndef _WIN32
+    EXPECT_EQ(test::readFile(dir / "a.png"), "old");
+    EXPECT_EQ(test::folderNames(dir.path()), std::vector<std::string>{"a.png"});
+#endif
+}
+
+// The other side of the test below, run by it as a second process: a batch over the
+// targets a.png and b.png in the folder named by $MIREVA_TEST_HOLD_BATCH, synced and
+// then held before its renames until the process is killed.
+constexpr char kHoldBatchVariable[] = "MIREVA_TEST_HOLD_BATCH";
+
+TEST(DISABLED_ScratchBatchHolder, SyncsThenWaitsUntilKilled) {
+    const char* folder = std::getenv(kHoldBatchVariable);
+    ASSERT_NE(folder, nullptr);
+    AtomicFileBatch batch;
+    ASSERT_TRUE(batch.add(pathFromUtf8(folder) / "a.png", std::string(300 << 10, 'a')));
+    ASSERT_TRUE(batch.add(pathFromUtf8(folder) / "b.png", "b"));
+    ASSERT_TRUE(batch.sync());
+    test::writeFile(pathFromUtf8(folder) / "ready", "");
+    for (int i = 0; i < 600; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+#ifndef _WIN32
+TEST(AtomicFileBatch, AKillBetweenSyncAndRenamesLeavesTheOldFilesAndScratchFilesTheNextWriteRemoves) {
+    test::TempDir dir;
+    test::writeFile(dir / "a.png", "old a");
+    test::ChildProcess holder(test::thisProgram(),
+                              {"--gtest_also_run_disabled_tests", "--gtest_filter=DISABLED_ScratchBatchHolder.*"},
+                              kHoldBatchVariable, pathToUtf8(dir.path()));
+    ASSERT_TRUE(holder.running());
+    for (int i = 0; i < 300 && !fs::exists(dir / "ready"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(fs::exists(dir / "ready")) << "the second process did not sync its batch";
+    fs::remove(dir / "ready");
+    std::vector<std::string> scratch;
+    for (const std::string& name : test::folderNames(dir.path()))
+        if (detail::isScratchFileName(name)) scratch.push_back(name);
+    ASSERT_EQ(scratch.size(), 2u);
+    for (const std::string& name : scratch) age(dir / name);
+
+    // Held while their process lives, however old.
+    detail::forgetScratchSweeps();
+    ASSERT_TRUE(replaceFileContent(dir / "other.png", "mine"));
+    for (const std::string& name : scratch) EXPECT_TRUE(fs::exists(dir / name)) << name;
+
+    holder.kill();
+    EXPECT_EQ(test::readFile(dir / "a.png"), "old a");
+    EXPECT_FALSE(fs::exists(dir / "b.png"));
+    detail::forgetScratchSweeps();
+    ASSERT_TRUE(replaceFileContent(dir / "other.png", "mine again"));
+    EXPECT_EQ(test::folderNames(dir.path()), (std::vector<std::string>{"a.png", "other.png"}));
+}
+#endif
+
 TEST(CopyFileReplacing, CopiesBytesAndReportsAMissingSource) {
     test::TempDir dir;
     test::writeFile(dir / "a", std::string("x\0y\r\n", 5));

@@ -8,6 +8,18 @@
 #include <QPrinter>
 #include <QSvgGenerator>
 
+#include <zlib.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "uikit/qt_text.h"
 #include "charts/ui/level_chart_renderer.h"
 #include "core/file_io.h"
@@ -17,45 +29,129 @@ namespace {
 // Charts are flat colours: the fastest zlib level (Qt's PNG quality 80 gives level 1)
 // compresses them almost as well as the default and several times faster.
 constexpr int kPngQuality = 80;
+constexpr int kPngZlibLevel = 1;
+// The size of the image data's chunks, as Qt's PNG writer cuts them.
+constexpr size_t kIdatChunk = 8192;
 
 // Grey levels kept for the edges of antialiased texts, which are black on white.
 constexpr int kGreyLevels = 64;
 
-// The chart with a palette: a file a quarter the size of RGB to filter and compress,
-// and several times faster to write. Greys (the texts' edges) are kept in 64 levels,
-// every other colour exactly; a null image when a drawing holds more colours than
-// the palette has room for, so the caller writes it in full colour instead.
-QImage withPalette(const QImage& image) {
-    QList<QRgb> palette;
-    palette.reserve(256);
-    for (int i = 0; i < kGreyLevels; ++i) {
-        const int g = i * 255 / (kGreyLevels - 1);
-        palette.push_back(qRgb(g, g, g));
+// What a worker thread keeps between charts: the image the chart is drawn on, the
+// deflate stream, the row and the compressed bytes. A chart of 2,400 × 480 pixels is a
+// 4.6 MB image: drawn each time on a fresh one, its pages are faulted in again each time.
+struct ChartScratch {
+    QImage image;
+    z_stream zlib{};
+    bool zlibReady = false;
+    std::vector<uchar> row;
+    std::string compressed;
+
+    ChartScratch() = default;
+    ChartScratch(const ChartScratch&) = delete;
+    ChartScratch& operator=(const ChartScratch&) = delete;
+    ~ChartScratch() {
+        if (zlibReady) deflateEnd(&zlib);
+    }
+};
+
+ChartScratch& chartScratch() {
+    thread_local ChartScratch scratch;
+    return scratch;
+}
+
+// The chart drawn on the thread's image (white first: the drawing paints it whole).
+const QImage& drawOnScratchImage(ChartScratch& scratch, const LevelChartModel& model) {
+    const QSize size = levelChartImageSize(model);
+    if (scratch.image.size() != size || scratch.image.format() != QImage::Format_RGB32)
+        scratch.image = QImage(size, QImage::Format_RGB32);
+    QPainter painter(&scratch.image);
+    paintLevelChart(painter, QRectF(QPointF(0, 0), QSizeF(size)), model);
+    painter.end();
+    return scratch.image;
+}
+
+void appendBigEndian(QByteArray& out, std::uint32_t v) {
+    const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    out.append(bytes, 4);
+}
+
+void appendChunk(QByteArray& out, const char type[4], const char* data, size_t size) {
+    appendBigEndian(out, static_cast<std::uint32_t>(size));
+    const qsizetype start = out.size();
+    out.append(type, 4);
+    out.append(data, static_cast<qsizetype>(size));
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.constData() + start), static_cast<uInt>(size + 4));
+    appendBigEndian(out, static_cast<std::uint32_t>(crc));
+}
+
+// The PNG file of the chart with a palette: a file a quarter the size of RGB to
+// compress. Greys (the texts' edges, black on white) are kept in kGreyLevels levels,
+// every other colour exactly, each new colour taking the next entry. Byte for byte what
+// Qt's PNG writer makes of such an indexed image at kPngQuality (zlib level 1, the
+// default strategy, rows unfiltered, the image data in IDAT chunks of 8 KiB, a pHYs of
+// 96 dpi); empty when the drawing holds more colours than the palette has room for,
+// so the caller writes it in full colour instead.
+QByteArray indexedPng(const QImage& image, ChartScratch& scratch) {
+    std::uint32_t palette[256];
+    int colours = 0;
+    for (; colours < kGreyLevels; ++colours) {
+        const int g = colours * 255 / (kGreyLevels - 1);
+        palette[colours] = qRgb(g, g, g);
     }
     // Open addressing over the other colours, keyed by their RGB value.
     constexpr int kSlots = 512;
     QRgb keys[kSlots];
     unsigned char indexes[kSlots];
     bool used[kSlots] = {};
-    QImage out(image.size(), QImage::Format_Indexed8);
-    // The sizes and rows taken once: QImage's accessors are calls into the library,
-    // and the loop below runs once per pixel.
+
+    if (!scratch.zlibReady) {
+        if (deflateInit2(&scratch.zlib, kPngZlibLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+        scratch.zlibReady = true;
+    } else {
+        deflateReset(&scratch.zlib);
+    }
+    z_stream& z = scratch.zlib;
     const int width = image.width(), height = image.height();
+    scratch.row.resize(static_cast<size_t>(width) + 1);
+    scratch.compressed.resize(
+        std::max<size_t>(scratch.compressed.size(), deflateBound(&z, static_cast<uLong>((width + 1) * height))));
+    z.next_out = reinterpret_cast<Bytef*>(scratch.compressed.data());
+    z.avail_out = static_cast<uInt>(scratch.compressed.size());
     const uchar* inBits = image.constBits();
     const qsizetype inStride = image.bytesPerLine();
-    uchar* outBits = out.bits();
-    const qsizetype outStride = out.bytesPerLine();
     for (int y = 0; y < height; ++y) {
+        // An RGB32 pixel's alpha is always ff: equal pixels are equal words.
         const QRgb* in = reinterpret_cast<const QRgb*>(inBits + y * inStride);
-        uchar* row = outBits + y * outStride;
-        QRgb last = 0xffffffff;  // never an RGB32 pixel here: alpha is ff, so compare RGB only
+        uchar* row = scratch.row.data() + 1;  // after the filter byte, 0: none
+        scratch.row[0] = 0;
+        QRgb last = in[0] ^ 1;
         uchar lastIndex = 0;
-        for (int x = 0; x < width; ++x) {
-            const QRgb c = in[x] & 0xffffff;
-            if (c == last) {
-                row[x] = lastIndex;
+        int x = 0;
+        while (x < width) {
+            // Runs of the last colour (most of a chart is white) eight pixels at a time.
+#ifdef __SSE2__
+            const __m128i run = _mm_set1_epi32(static_cast<int>(last));
+            while (x + 8 <= width) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 4));
+                if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(a, run), _mm_cmpeq_epi32(b, run))) != 0xffff) break;
+                std::memset(row + x, lastIndex, 8);
+                x += 8;
+            }
+#else
+            while (x + 4 <= width && in[x] == last && in[x + 1] == last && in[x + 2] == last && in[x + 3] == last) {
+                std::memset(row + x, lastIndex, 4);
+                x += 4;
+            }
+#endif
+            if (x >= width) break;
+            const QRgb pixel = in[x];
+            if (pixel == last) {
+                row[x++] = lastIndex;
                 continue;
             }
+            const QRgb c = pixel & 0xffffff;
             const int r = qRed(c), g = qGreen(c), b = qBlue(c);
             uchar index;
             if (r == g && g == b) {
@@ -64,20 +160,58 @@ QImage withPalette(const QImage& image) {
                 unsigned h = (c * 2654435761u) >> 23;  // 9 bits
                 while (used[h] && keys[h] != c) h = (h + 1) & (kSlots - 1);
                 if (!used[h]) {
-                    if (palette.size() >= 256) return {};
+                    if (colours >= 256) return {};
                     used[h] = true;
                     keys[h] = c;
-                    indexes[h] = static_cast<unsigned char>(palette.size());
-                    palette.push_back(qRgb(r, g, b));
+                    indexes[h] = static_cast<unsigned char>(colours);
+                    palette[colours++] = qRgb(r, g, b);
                 }
                 index = indexes[h];
             }
-            row[x] = index;
-            last = c;
+            row[x++] = index;
+            last = pixel;
             lastIndex = index;
         }
+        z.next_in = scratch.row.data();
+        z.avail_in = static_cast<uInt>(scratch.row.size());
+        if (deflate(&z, Z_NO_FLUSH) != Z_OK || z.avail_in != 0) return {};
     }
-    out.setColorTable(palette);
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) return {};
+    const size_t compressedSize = scratch.compressed.size() - z.avail_out;
+
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(compressedSize + compressedSize / kIdatChunk * 12 + 1024));
+    out.append("\x89PNG\r\n\x1a\n", 8);
+    char header[13];
+    for (int i = 0; i < 4; ++i) {
+        header[i] = static_cast<char>(width >> (24 - 8 * i));
+        header[4 + i] = static_cast<char>(height >> (24 - 8 * i));
+    }
+    header[8] = 8;   // bits per index
+    header[9] = 3;   // colour type: palette
+    header[10] = 0;  // deflate
+    header[11] = 0;  // adaptive filtering
+    header[12] = 0;  // not interlaced
+    appendChunk(out, "IHDR", header, sizeof header);
+    char plte[256 * 3];
+    for (int i = 0; i < colours; ++i) {
+        plte[3 * i] = static_cast<char>(qRed(palette[i]));
+        plte[3 * i + 1] = static_cast<char>(qGreen(palette[i]));
+        plte[3 * i + 2] = static_cast<char>(qBlue(palette[i]));
+    }
+    appendChunk(out, "PLTE", plte, static_cast<size_t>(colours) * 3);
+    // The picture's resolution, as Qt writes it for an image of 96 dpi.
+    const std::uint32_t dotsPerMeter = static_cast<std::uint32_t>(image.dotsPerMeterX());
+    char phys[9];
+    for (int i = 0; i < 4; ++i) {
+        phys[i] = static_cast<char>(dotsPerMeter >> (24 - 8 * i));
+        phys[4 + i] = static_cast<char>(static_cast<std::uint32_t>(image.dotsPerMeterY()) >> (24 - 8 * i));
+    }
+    phys[8] = 1;  // per metre
+    appendChunk(out, "pHYs", phys, sizeof phys);
+    for (size_t at = 0; at < compressedSize; at += kIdatChunk)
+        appendChunk(out, "IDAT", scratch.compressed.data() + at, std::min(kIdatChunk, compressedSize - at));
+    appendChunk(out, "IEND", nullptr, 0);
     return out;
 }
 }  // namespace
@@ -104,11 +238,13 @@ QByteArray encodeLevelChart(const LevelChartModel& model, ChartImageFormat forma
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     if (format == ChartImageFormat::Png) {
+        ChartScratch& scratch = chartScratch();
+        const QImage& image = drawOnScratchImage(scratch, model);
+        QByteArray indexed = indexedPng(image, scratch);
+        if (!indexed.isEmpty()) return indexed;
         QImageWriter writer(&buffer, "png");
         writer.setQuality(kPngQuality);
-        const QImage image = levelChartImage(model);
-        const QImage indexed = withPalette(image);
-        if (!writer.write(indexed.isNull() ? image : indexed)) return {};
+        if (!writer.write(image)) return {};
     } else {
         const QSize size = levelChartImageSize(model);
         QSvgGenerator svg;
@@ -135,6 +271,16 @@ bool writeLevelChart(const LevelChartModel& model, const std::filesystem::path& 
         return false;
     }
     return replaceFileContent(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error);
+}
+
+bool writeLevelChart(const LevelChartModel& model, const std::filesystem::path& path, ChartImageFormat format,
+                     AtomicFileBatch& batch, std::string* error) {
+    const QByteArray bytes = encodeLevelChart(model, format);
+    if (bytes.isEmpty()) {
+        if (error) *error = "the picture could not be drawn";
+        return false;
+    }
+    return batch.add(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error);
 }
 
 bool printLevelChart(const LevelChartModel& model, QPrinter& printer) {

@@ -14,6 +14,10 @@
 
 class QPrinter;
 
+namespace mireva {
+class AtomicFileBatch;
+}
+
 namespace mireva::ui {
 
 enum class ChartImageFormat { Png, Svg };
@@ -30,6 +34,11 @@ QByteArray encodeLevelChart(const LevelChartModel& model, ChartImageFormat forma
 // Writes the chart over `path` in one step; false with the reason in `error`.
 bool writeLevelChart(const LevelChartModel& model, const std::filesystem::path& path, ChartImageFormat format,
                      std::string* error = nullptr);
+// The same into a batch of files put in place together (AtomicFileBatch::commit); false
+// with the reason in `error` when the chart could not be drawn or its scratch file not
+// written.
+bool writeLevelChart(const LevelChartModel& model, const std::filesystem::path& path, ChartImageFormat format,
+                     AtomicFileBatch& batch, std::string* error = nullptr);
 
 // Draws the chart filling one page of the printer (the window offers landscape);
 // false when the printer refused the job.
