@@ -13,9 +13,10 @@
 
 namespace mireva::ui {
 
-// zlib's level 3: about twice as fast as the default on page streams, which come out
-// about a quarter larger.
+// zlib's level 1: about twice as fast as the default on page streams, which come out
+// about 40 % larger. Qt's own is zlib's default, Z_DEFAULT_COMPRESSION (-1, level 6).
 inline constexpr int kFastPageStreamLevel = 1;
+inline constexpr int kQtPageStreamLevel = -1;
 
 // While alive, every zlib deflate stream this thread starts uses `level` (0 stores,
 // 1 … 9), whatever level its caller asked for. Scopes nest; the inner one wins.

@@ -92,6 +92,10 @@ namespace {
 class SheetCanvas {
 public:
     SheetCanvas(QPainter& painter, QPagedPaintDevice& device) : painter_(painter), device_(device) {}
+    // Draws `page` on the sheet.
+    void draw(const CanvasPages& pages, int page) { pages.render(forSheet(), page); }
+
+private:
     PainterReportCanvas& forSheet() {
         const double dpi = device_.logicalDpiY();
         const QRect area = device_.pageLayout().paintRectPixels(static_cast<int>(dpi));
@@ -104,7 +108,6 @@ public:
         return *canvas_;
     }
 
-private:
     QPainter& painter_;
     QPagedPaintDevice& device_;
     std::optional<PainterReportCanvas> canvas_;
@@ -122,7 +125,7 @@ bool paintCanvasPages(QPainter& painter, QPagedPaintDevice& device, const Canvas
     for (int p = from; p <= to; ++p) {
         if (!reportProgress(progress, p - from, total)) return false;
         if (p > from) device.newPage();
-        pages.render(canvas.forSheet(), p);
+        canvas.draw(pages, p);
     }
     return reportProgress(progress, total, total);
 }
@@ -143,6 +146,7 @@ struct PdfSetup {
     QString title;
     QString creator = QStringLiteral("Mireva３");
     QPagedPaintDevice::PdfVersion version = QPagedPaintDevice::PdfVersion_1_4;
+    int streamLevel = kFastPageStreamLevel;  // of the page streams Qt compresses
 };
 
 // A run of pages two threads draw together: one takes pages from the first onward,
@@ -170,8 +174,8 @@ private:
 // stop or the part could not be drawn.
 bool pdfPart(const CanvasPages& pages, PageRun& run, bool fromBack, const PdfSetup& setup,
              const std::function<bool()>& pageDone, PdfPart* part) {
-    // Qt compresses each page's content as the page is done: at the faster level here.
-    const ScopedDeflateLevel fastStreams(kFastPageStreamLevel);
+    // Qt compresses each page's content as the page is done, at the level set here.
+    const ScopedDeflateLevel streams(setup.streamLevel);
     part->reversed = fromBack;
     int page = run.take(fromBack);
     if (page == 0) return true;
@@ -189,7 +193,7 @@ bool pdfPart(const CanvasPages& pages, PageRun& run, bool fromBack, const PdfSet
     bool going = true;
     for (bool first = true; page != 0; page = run.take(fromBack), first = false) {
         if (!first) writer.newPage();
-        pages.render(canvas.forSheet(), page);
+        canvas.draw(pages, page);
         if (!pageDone()) {
             going = false;
             break;
@@ -292,7 +296,7 @@ PdfOutcome pdfDocument(const CanvasPages& document, int from, int to, const PdfS
 }  // namespace
 
 bool writeCanvasPdf(const CanvasPages& pages, const std::filesystem::path& path, std::string* error,
-                    const ProgressCallback& progress, bool* cancelled, int parts) {
+                    const ProgressCallback& progress, bool* cancelled, int parts, int streamLevel) {
     if (cancelled) *cancelled = false;
     // The document goes into a scratch file beside the file as it is joined, and
     // replaces the file in one step when it is whole: a stopped or failed output
@@ -303,8 +307,10 @@ bool writeCanvasPdf(const CanvasPages& pages, const std::filesystem::path& path,
         return false;
     }
     std::string reason;
+    PdfSetup setup;
+    setup.streamLevel = streamLevel;
     switch (pdfDocument(
-        pages, 1, pages.count, PdfSetup(), parts, progress, [&](std::string_view piece) { return file.write(piece); },
+        pages, 1, pages.count, setup, parts, progress, [&](std::string_view piece) { return file.write(piece); },
         &reason)) {
         case PdfOutcome::Cancelled:
             file.abandon();
@@ -323,8 +329,8 @@ bool writeCanvasPdf(const CanvasPages& pages, const std::filesystem::path& path,
 }
 
 bool writeReportPdf(const ReportPageRenderer& report, const std::filesystem::path& path, std::string* error,
-                    const ProgressCallback& progress, bool* cancelled, int parts) {
-    return writeCanvasPdf(canvasPagesOf(report), path, error, progress, cancelled, parts);
+                    const ProgressCallback& progress, bool* cancelled, int parts, int streamLevel) {
+    return writeCanvasPdf(canvasPagesOf(report), path, error, progress, cancelled, parts, streamLevel);
 }
 
 ReportPrinting::ReportPrinting(QWidget* parent)
