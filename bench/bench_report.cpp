@@ -2,7 +2,7 @@
 // bench-ui
 // The report of a generated 2,000-place worksheet with 150 selected channels (about
 // 2,400 pages): the page plan, the pages drawn onto a recording canvas, and the whole
-// job written as a PDF file in one part and in one part per core.
+// job written as a PDF file on one thread and on one per core.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPrintPreviewDialog>
@@ -103,16 +103,20 @@ void BM_RenderPagesRecorded(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderPagesRecorded)->Unit(benchmark::kMicrosecond);
 
-// The whole job written as a PDF file: drawn in one part on one thread (Arg 1), and in
-// one part per core joined afterwards (Arg 0), side by side.
+// The whole job written as a PDF file, side by side: on one thread with Qt's own
+// compression of the page streams (zlib's default level: threads 1, level -1); on one
+// thread per core with Qt's compression (threads 0, level -1); and on one thread per
+// core with the page streams compressed at the faster level (threads 0, level 1: the
+// way the program writes it).
 void BM_WholeReportAsPdf(benchmark::State& state) {
     const ReportPageRenderer report(worksheet(), selection(), PrintData2());
     const fs::path out = benchFolder() / "report.pdf";
-    const int parts = static_cast<int>(state.range(0));
+    const int threads = static_cast<int>(state.range(0));
+    const int level = static_cast<int>(state.range(1));
     double pages = 0;
     for (auto _ : state) {
         std::string error;
-        if (!ui::writeReportPdf(report, out, &error, {}, nullptr, parts)) state.SkipWithError(error.c_str());
+        if (!ui::writeReportPdf(report, out, &error, {}, nullptr, threads, level)) state.SkipWithError(error.c_str());
         pages += report.pageCount();
     }
     state.counters["pages"] = report.pageCount();
@@ -120,9 +124,10 @@ void BM_WholeReportAsPdf(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
 }
 BENCHMARK(BM_WholeReportAsPdf)
-    ->ArgName("parts")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"threads", "level"})
+    ->Args({1, ui::kQtPageStreamLevel})
+    ->Args({0, ui::kQtPageStreamLevel})
+    ->Args({0, ui::kFastPageStreamLevel})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -1,5 +1,6 @@
 #include "reports/report_page_renderer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -176,7 +177,11 @@ void ReportPageRenderer::drawBody(ReportCanvas& canvas, int rowBlock, const std:
     int place = kPlacesPerBlock * rowBlock;
     int y = kTableTop - kRowHeight;  // bottom line of the row being drawn
     int rowsUsed = 0;
+    // A line holds every channel's field; the page needs those up to its last column.
+    size_t fieldsNeeded = 3;  // the place name is field 2
+    for (int column : columns) fieldsNeeded = std::max(fieldsNeeded, static_cast<size_t>(channelField(column)) + 1);
     std::vector<std::string_view> fields;
+    fields.reserve(fieldsNeeded);
     // The places are the whole blocks; a trailing partial block is not printed.
     const size_t lines = static_cast<size_t>(worksheet_.placeCount()) * kRowsPerPlace;
     for (size_t n = first; n < lines && rowsUsed < kTableRows; ++n) {
@@ -203,7 +208,11 @@ void ReportPageRenderer::drawBody(ReportCanvas& canvas, int rowBlock, const std:
         }
         if (draw) {
             const std::string_view line = worksheet_.dataLine(n);
-            fields = splitFields(line);
+            fields.clear();
+            forEachField(line, [&](size_t, std::string_view f) {
+                fields.push_back(f);
+                return fields.size() < fieldsNeeded;
+            });
             auto field = [&](size_t i) { return i < fields.size() ? fields[i] : std::string_view(); };
             if (kind == BlockRow::Level) {
                 char number[16];

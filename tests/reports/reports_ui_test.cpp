@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <climits>
 #include <map>
@@ -30,11 +31,13 @@
 #include <functional>
 #include <vector>
 
+#include "core/error_reason.h"
 #include "settings/settings_file.h"
 #include "uikit/desktop_open.h"
 #include "uikit/message_boxes.h"
 #include "uikit/work_progress_dialog.h"
 #include "reports/ui/painter_report_canvas.h"
+#include "reports/ui/page_stream_compression.h"
 #include "reports/ui/pdf_parts.h"
 #include "reports/ui/report_face.h"
 #include "reports/ui/report_data_form.h"
@@ -79,6 +82,14 @@ int pdfPages(const fs::path& pdf) {
     for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n'))
         if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
     return -1;
+}
+
+// The scratch files of rewrites left in a folder.
+std::vector<std::string> scratchFilesIn(const fs::path& folder) {
+    std::vector<std::string> scratch;
+    for (const std::string& name : test::folderNames(folder))
+        if (name.rfind(".mireva-", 0) == 0) scratch.push_back(name);
+    return scratch;
 }
 
 class ReportUi : public ::testing::Test {
@@ -987,6 +998,7 @@ TEST_F(ReportUi, PdfInPartsTellsEveryPageOnceAndACancelStopsThemAll) {
         EXPECT_TRUE(cancelled) << parts;
         EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{0, 6}, {1, 6}, {2, 6}})) << parts;
         EXPECT_EQ(test::readFile(pdf), "old") << parts;
+        EXPECT_EQ(scratchFilesIn(dir.path()), std::vector<std::string>()) << parts;
 
         heard.clear();
         ASSERT_TRUE(writeReportPdf(
@@ -1002,6 +1014,28 @@ TEST_F(ReportUi, PdfInPartsTellsEveryPageOnceAndACancelStopsThemAll) {
             << parts;
         EXPECT_FALSE(elsewhere) << parts;
         EXPECT_EQ(pdfPages(pdf), 6);
+    }
+}
+
+// A file that cannot be written whole (the disk fills up while the joined pages go
+// into the scratch file) is reported with its path and reason; the earlier file stays
+// as it was and no scratch file is left, drawn on one thread or on several.
+TEST_F(ReportUi, PdfThatCannotBeWrittenReportsWhyAndKeepsTheEarlierFile) {
+    const fs::path pdf = dir / "report.pdf";
+    const ReportPageRenderer report = loadReport(source(25));
+    for (int parts : {1, 2}) {
+        test::writeFile(pdf, "old");
+        std::string error;
+        bool cancelled = true;
+        {
+            const test::FileSizeLimit fullDisk(20000);
+            EXPECT_FALSE(writeReportPdf(report, pdf, &error, {}, &cancelled, parts)) << parts;
+        }
+        EXPECT_FALSE(cancelled);
+        EXPECT_NE(error.find(pdf.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(errorReason(EFBIG)), std::string::npos) << error;
+        EXPECT_EQ(test::readFile(pdf), "old") << parts;
+        EXPECT_EQ(scratchFilesIn(dir.path()), std::vector<std::string>()) << parts;
     }
 }
 
@@ -1038,6 +1072,87 @@ TEST_F(ReportUi, JoiningPartsKeepsTheirOrderAndRefusesWhatIsNoPdf) {
         EXPECT_FALSE(joinPdfParts(parts, &joined, &error));
         EXPECT_NE(error.find("cannot join"), std::string::npos) << error;
     }
+}
+
+// ---- page streams ----
+
+// Every compressed stream of a PDF file, decoded, in file order.
+std::vector<std::string> decodedStreams(const std::string& pdf) {
+    std::vector<std::string> streams;
+    for (size_t at = pdf.find("stream\n"); at != std::string::npos; at = pdf.find("stream\n", at + 1)) {
+        if (at >= 3 && pdf.compare(at - 3, 3, "end") == 0) continue;
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK) break;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(pdf.data() + at + 7));
+        z.avail_in = static_cast<uInt>(pdf.size() - at - 7);
+        std::string out;
+        char chunk[65536];
+        int status = Z_OK;
+        while (status == Z_OK) {
+            z.next_out = reinterpret_cast<Bytef*>(chunk);
+            z.avail_out = sizeof chunk;
+            status = inflate(&z, Z_NO_FLUSH);
+            out.append(chunk, sizeof chunk - z.avail_out);
+        }
+        inflateEnd(&z);
+        if (status == Z_STREAM_END) streams.push_back(std::move(out));
+    }
+    return streams;
+}
+
+// A report written with its page streams stored, at the faster level and at Qt's own
+// holds the same page content: every stream decodes to the same bytes, and the files
+// differ in size as their levels say (the level reaches Qt's compression).
+TEST_F(ReportUi, PageStreamsAtAnotherLevelDecodeToTheSamePageContent) {
+    const ReportPageRenderer report = loadReport(source(25));
+    std::map<int, std::string> files;
+    for (int level : {kQtPageStreamLevel, kFastPageStreamLevel, 0}) {
+        const fs::path pdf = dir / ("level" + std::to_string(level) + ".pdf");
+        std::string error;
+        ASSERT_TRUE(writeReportPdf(report, pdf, &error, {}, nullptr, 1, level)) << error;
+        files[level] = test::readFile(pdf);
+    }
+    const std::vector<std::string> expected = decodedStreams(files[kQtPageStreamLevel]);
+    ASSERT_GE(expected.size(), 7u) << "six pages and the face";
+    EXPECT_NE(expected.front().find(" Tj\n"), std::string::npos);
+    for (int level : {kFastPageStreamLevel, 0}) EXPECT_TRUE(decodedStreams(files[level]) == expected) << level;
+    EXPECT_LT(files[kQtPageStreamLevel].size(), files[kFastPageStreamLevel].size());
+    EXPECT_LT(files[kFastPageStreamLevel].size(), files[0].size());
+    EXPECT_NE(files[0].find(" Tj\n"), std::string::npos) << "stored, the page content reads as it is";
+}
+
+// A deflate stream started on a thread inside a level's scope takes that level, one
+// started outside takes the level asked for; scopes nest and end.
+TEST(PdfPageStreams, ALevelHoldsForItsThreadWhileItsScopeLives) {
+    const std::string text(20000, 'a');
+    auto compressedSize = [&](int asked) {
+        z_stream z{};
+        EXPECT_EQ(deflateInit(&z, asked), Z_OK);
+        std::string out(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+        z.avail_in = static_cast<uInt>(text.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        deflateEnd(&z);
+        return z.total_out;
+    };
+    const uLong stored = compressedSize(0), compressed = compressedSize(6);
+    ASSERT_GT(stored, text.size());
+    ASSERT_LT(compressed, 1000u);
+    {
+        const ScopedDeflateLevel store(0);
+        EXPECT_EQ(compressedSize(6), stored);
+        {
+            const ScopedDeflateLevel fast(kFastPageStreamLevel);
+            EXPECT_LT(compressedSize(0), 1000u);
+        }
+        EXPECT_EQ(compressedSize(9), stored);
+        uLong elsewhere = 0;
+        std::thread([&] { elsewhere = compressedSize(6); }).join();
+        EXPECT_EQ(elsewhere, compressed) << "another thread keeps the level it asks for";
+    }
+    EXPECT_EQ(compressedSize(6), compressed);
 }
 
 // ---- progress and cancel ----

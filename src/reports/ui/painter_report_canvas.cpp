@@ -84,9 +84,8 @@ PainterReportCanvas::FontOfHeight& PainterReportCanvas::fontFor(int cellHeight) 
     return fonts_.emplace(cellHeight, std::move(f)).first->second;
 }
 
-const PainterReportCanvas::LaidOutText& PainterReportCanvas::laidOut(FontOfHeight& font, SjView text) {
-    std::string key(text.bytes);
-    auto it = font.texts.find(key);
+PainterReportCanvas::LaidOutText& PainterReportCanvas::laidOut(FontOfHeight& font, SjView text) {
+    auto it = font.texts.find(text.bytes);
     if (it != font.texts.end()) return it->second;
     LaidOutText t;
     t.text = fromSj(text);
@@ -105,7 +104,7 @@ const PainterReportCanvas::LaidOutText& PainterReportCanvas::laidOut(FontOfHeigh
             for (const QPointF& at : t.glyphs.positions()) t.offsets.push_back(at - baseline);
         }
     }
-    return font.texts.emplace(std::move(key), std::move(t)).first->second;
+    return font.texts.emplace(std::string(text.bytes), std::move(t)).first->second;
 }
 
 namespace {
@@ -114,7 +113,7 @@ namespace {
 double onTextGrid(double v) { return static_cast<int>(v * 64) / 64.0; }
 }  // namespace
 
-void PainterReportCanvas::draw(const LaidOutText& text, QPointF origin) {
+void PainterReportCanvas::draw(LaidOutText& text, QPointF origin) {
     if (!glyphs_ || text.offsets.isEmpty()) {
         painter_.drawText(origin, text.text);
         return;
@@ -123,16 +122,15 @@ void PainterReportCanvas::draw(const LaidOutText& text, QPointF origin) {
     QList<QPointF> positions;
     positions.reserve(text.offsets.size());
     for (const QPointF& offset : text.offsets) positions.push_back(QPointF(x + offset.x(), y + offset.y()));
-    QGlyphRun run = text.glyphs;
-    run.setPositions(positions);
-    painter_.drawGlyphRun(QPointF(0, 0), run);
+    text.glyphs.setPositions(positions);
+    painter_.drawGlyphRun(QPointF(0, 0), text.glyphs);
 }
 
 void PainterReportCanvas::text(int x, int top, int cellHeight, SjView text, int limit) {
     const double room = (limit - x) * scale_;
     if (room <= 0) return;  // no cell to draw in
     FontOfHeight* f = &fontFor(cellHeight);
-    const LaidOutText* t = &laidOut(*f, text);
+    LaidOutText* t = &laidOut(*f, text);
     double stretch = 1;
     if (t->width > room) {
         stretch = room / t->width;

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "reports/report_canvas.h"
@@ -47,19 +48,25 @@ private:
         double width = 0;  // device pixels
         // The glyphs and their places from the start of the baseline; none when the
         // text takes more than one font or line, which is then drawn as text each time.
+        // The run is this text's own: each drawing only sets its positions.
         QGlyphRun glyphs;
         QList<QPointF> offsets;
+    };
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
     struct FontOfHeight {
         QFont font;
         double ascent = 0;
         std::unique_ptr<QFontMetricsF> metrics;
-        std::unordered_map<std::string, LaidOutText> texts;  // by their code page 932 bytes
+        // By their code page 932 bytes, found without making a string of them.
+        std::unordered_map<std::string, LaidOutText, TextHash, std::equal_to<>> texts;
     };
     FontOfHeight& fontFor(int cellHeight);
-    const LaidOutText& laidOut(FontOfHeight& font, SjView text);
+    LaidOutText& laidOut(FontOfHeight& font, SjView text);
     // Draws `text` with its baseline starting at `origin` in the painter's coordinates.
-    void draw(const LaidOutText& text, QPointF origin);
+    void draw(LaidOutText& text, QPointF origin);
 
     QPainter& painter_;
     double scale_ = 1;

@@ -5,13 +5,29 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mireva::ui {
 
-// The parts' pages in order in one document, the first part's catalog and document
-// information kept. False, with the reason in `error`, when a part cannot be read.
+// One part of a document: a PDF holding a run of its pages, drawn first to last, or
+// last to first when `reversed`.
+struct PdfPart {
+    QByteArray bytes;
+    bool reversed = false;
+};
+
+// The parts' pages in document order (a reversed part's pages from its last to its
+// first), the first part's catalog and document information kept, handed to `write`
+// piece by piece as they are written. False, with the reason in `error`, when a part
+// cannot be read; false with `error` left empty when `write` returned false (its
+// caller knows why).
+bool joinPdfParts(const std::vector<PdfPart>& parts, const std::function<bool(std::string_view)>& write,
+                  std::string* error);
+
+// The same for parts drawn first to last, into memory.
 bool joinPdfParts(const std::vector<QByteArray>& parts, QByteArray* joined, std::string* error);
 
 }  // namespace mireva::ui

@@ -25,6 +25,7 @@
 #endif
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -40,6 +41,7 @@
 #include "core/file_io.h"
 #include "settings/settings_file.h"
 #include "reports/ui/painter_report_canvas.h"
+#include "reports/ui/page_stream_compression.h"
 #include "reports/ui/pdf_parts.h"
 #include "reports/ui/report_face.h"
 #include "reports/ui/report_preview_dialog.h"
@@ -82,27 +84,48 @@ CanvasPages canvasPagesOf(const ReportPageRenderer& report) {
     return {report.pageCount(), [&report](ReportCanvas& canvas, int page) { report.render(canvas, page); }};
 }
 
+namespace {
+
+// The canvas of the sheet being drawn: made for the first sheet and again whenever the
+// printable area changes (it can differ per sheet only through the layout); otherwise
+// the same canvas, and the texts it laid out, serve the next sheet.
+class SheetCanvas {
+public:
+    SheetCanvas(QPainter& painter, QPagedPaintDevice& device) : painter_(painter), device_(device) {}
+    // Draws `page` on the sheet.
+    void draw(const CanvasPages& pages, int page) { pages.render(forSheet(), page); }
+
+private:
+    PainterReportCanvas& forSheet() {
+        const double dpi = device_.logicalDpiY();
+        const QRect area = device_.pageLayout().paintRectPixels(static_cast<int>(dpi));
+        if (!canvas_ || area != area_) {
+            canvas_.emplace(painter_, QRectF(0, 0, area.width(), area.height()), dpi);
+            area_ = area;
+        } else {
+            canvas_->startPage();
+        }
+        return *canvas_;
+    }
+
+    QPainter& painter_;
+    QPagedPaintDevice& device_;
+    std::optional<PainterReportCanvas> canvas_;
+    QRect area_;
+};
+
+}  // namespace
+
 bool paintCanvasPages(QPainter& painter, QPagedPaintDevice& device, const CanvasPages& pages, int from, int to,
                       const ProgressCallback& progress) {
     from = std::max(from, 1);
     to = std::min(to, pages.count);
-    const double dpi = device.logicalDpiY();
     const int total = std::max(0, to - from + 1);
-    std::optional<PainterReportCanvas> canvas;
-    QRect canvasArea;
+    SheetCanvas canvas(painter, device);
     for (int p = from; p <= to; ++p) {
         if (!reportProgress(progress, p - from, total)) return false;
         if (p > from) device.newPage();
-        // The printable area can differ per sheet only through the layout; take it anew.
-        // The canvas, and the texts it laid out, serve every sheet of the same area.
-        const QRect area = device.pageLayout().paintRectPixels(static_cast<int>(dpi));
-        if (!canvas || area != canvasArea) {
-            canvas.emplace(painter, QRectF(0, 0, area.width(), area.height()), dpi);
-            canvasArea = area;
-        } else {
-            canvas->startPage();
-        }
-        pages.render(*canvas, p);
+        canvas.draw(pages, p);
     }
     return reportProgress(progress, total, total);
 }
@@ -123,33 +146,64 @@ struct PdfSetup {
     QString title;
     QString creator = QStringLiteral("Mireva３");
     QPagedPaintDevice::PdfVersion version = QPagedPaintDevice::PdfVersion_1_4;
+    int streamLevel = kFastPageStreamLevel;  // of the page streams Qt compresses
 };
 
-// One part of a PDF: pages `from` … `to` in a document of their own, in memory.
-// `progress` as for paintReportPages(). Empty when the part was stopped or could not
-// be written.
-QByteArray pdfPart(const CanvasPages& pages, int from, int to, const PdfSetup& setup,
-                   const ProgressCallback& progress) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(setup.resolution);
-        writer.setPageLayout(setup.layout);
-        writer.setPdfVersion(setup.version);
-        writer.setTitle(setup.title);
-        writer.setCreator(setup.creator);
-        QPainter painter;
-        if (!painter.begin(&writer)) return {};
-        const bool painted = paintCanvasPages(painter, writer, pages, from, to, progress);
-        if (!painter.end() || !painted) return {};
+// A run of pages two threads draw together: one takes pages from the first onward,
+// the other from the last backward, until they meet. However much each page costs,
+// both finish at about the same time.
+class PageRun {
+public:
+    PageRun(int first, int last) : next_(first), last_(last) {}
+    // The next page from the front, or from the back; 0 once every page is taken.
+    int take(bool fromBack) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (next_ > last_) return 0;
+        return fromBack ? last_-- : next_++;
     }
-    buffer.close();
-    return buffer.data();
+
+private:
+    std::mutex mutex_;
+    int next_;
+    int last_;
+};
+
+// One part of a PDF: the pages this thread takes from `run`, in the order taken, in a
+// document of its own in memory; none when the other thread took them all.
+// `pageDone` hears each page drawn and says whether to go on. False when it said to
+// stop or the part could not be drawn.
+bool pdfPart(const CanvasPages& pages, PageRun& run, bool fromBack, const PdfSetup& setup,
+             const std::function<bool()>& pageDone, PdfPart* part) {
+    // Qt compresses each page's content as the page is done, at the level set here.
+    const ScopedDeflateLevel streams(setup.streamLevel);
+    part->reversed = fromBack;
+    int page = run.take(fromBack);
+    if (page == 0) return true;
+    QBuffer buffer(&part->bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(setup.resolution);
+    writer.setPageLayout(setup.layout);
+    writer.setPdfVersion(setup.version);
+    writer.setTitle(setup.title);
+    writer.setCreator(setup.creator);
+    QPainter painter;
+    if (!painter.begin(&writer)) return false;
+    SheetCanvas canvas(painter, writer);
+    bool going = true;
+    for (bool first = true; page != 0; page = run.take(fromBack), first = false) {
+        if (!first) writer.newPage();
+        canvas.draw(pages, page);
+        if (!pageDone()) {
+            going = false;
+            break;
+        }
+    }
+    return painter.end() && going;
 }
 
-// How many parts the pages are drawn in: as asked, else one per core with at least a
-// few pages each; never more than there are pages.
+// How many threads draw the pages: as asked, else one per core with at least a few
+// pages each; never more than there are pages.
 int partsFor(int pages, int asked) {
     constexpr int kMinPagesPerPart = 4;
     const int parts = asked > 0 ? asked : std::min(QThread::idealThreadCount(), pages / kMinPagesPerPart);
@@ -158,42 +212,53 @@ int partsFor(int pages, int asked) {
 
 enum class PdfOutcome { Done, Cancelled, Failed };
 
-// Pages `from` … `to` as one PDF document in `bytes`. The pages are drawn in `parts`
-// runs side by side, each on a thread of its own, and joined in page order; this
+// Pages `from` … `to` as one PDF document, handed to `write` piece by piece. The pages
+// are drawn on `threads` threads side by side, two on each run of pages (one from
+// each end), each into a part of its own; the parts are joined in page order. This
 // thread tells `progress` the pages done, one by one, and stops the others when it
-// says so.
-PdfOutcome pdfDocument(const CanvasPages& document, int from, int to, const PdfSetup& setup, int parts,
-                       const ProgressCallback& progress, QByteArray* bytes, std::string* error) {
+// says so. Failed with `error` empty when `write` refused a piece.
+PdfOutcome pdfDocument(const CanvasPages& document, int from, int to, const PdfSetup& setup, int threads,
+                       const ProgressCallback& progress, const std::function<bool(std::string_view)>& write,
+                       std::string* error) {
     from = std::max(from, 1);
     to = std::min(to, document.count);
     const int pages = std::max(0, to - from + 1);
-    parts = partsFor(pages, parts);
+    threads = partsFor(pages, threads);
     // The face is registered once, here, before any thread draws with it.
     reportBaseFont();
+
+    // Threads 2k and 2k + 1 share run k; a run's share of the pages is its share of
+    // the threads.
+    std::vector<std::unique_ptr<PageRun>> runs;
+    for (int t = 0; t < threads; t += 2) {
+        const int end = std::min(t + 2, threads);
+        const int first = from + static_cast<int>(static_cast<long long>(pages) * t / threads);
+        const int last = from - 1 + static_cast<int>(static_cast<long long>(pages) * end / threads);
+        runs.push_back(std::make_unique<PageRun>(first, last));
+    }
 
     std::mutex mutex;
     std::condition_variable changed;
     int done = 0;
-    int running = parts;
+    int running = threads;
     std::atomic<bool> stop{false};
-    std::vector<QByteArray> written(static_cast<size_t>(parts));
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<size_t>(parts));
-    for (int i = 0; i < parts; ++i) {
-        const int first = from + static_cast<int>(static_cast<long long>(pages) * i / parts);
-        const int last = from - 1 + static_cast<int>(static_cast<long long>(pages) * (i + 1) / parts);
-        threads.emplace_back([&, i, first, last] {
-            int mine = 0;
-            written[static_cast<size_t>(i)] = pdfPart(document, first, last, setup, [&](int pagesDone, int) {
-                if (pagesDone > mine) {
+    std::vector<PdfPart> parts(static_cast<size_t>(threads));
+    std::vector<char> drawn(static_cast<size_t>(threads), 0);
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<size_t>(threads));
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            const bool ok = pdfPart(
+                document, *runs[static_cast<size_t>(t / 2)], t % 2 == 1, setup,
+                [&] {
                     const std::lock_guard<std::mutex> lock(mutex);
-                    done += pagesDone - mine;
-                    mine = pagesDone;
+                    ++done;
                     changed.notify_one();
-                }
-                return !stop.load();
-            });
+                    return !stop.load();
+                },
+                &parts[static_cast<size_t>(t)]);
             const std::lock_guard<std::mutex> lock(mutex);
+            drawn[static_cast<size_t>(t)] = ok ? 1 : 0;
             --running;
             changed.notify_one();
         });
@@ -215,42 +280,57 @@ PdfOutcome pdfDocument(const CanvasPages& document, int from, int to, const PdfS
             if (!heard) told = done;
         }
     }
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& worker : workers) worker.join();
     if (!heard) return PdfOutcome::Cancelled;
-    for (const QByteArray& part : written) {
-        if (part.isEmpty()) {
+    std::vector<PdfPart> inOrder;
+    for (size_t t = 0; t < parts.size(); ++t) {
+        if (!drawn[t]) {
             if (error) *error = "cannot draw the pages";
             return PdfOutcome::Failed;
         }
+        if (!parts[t].bytes.isEmpty()) inOrder.push_back(std::move(parts[t]));
     }
-    return joinPdfParts(written, bytes, error) ? PdfOutcome::Done : PdfOutcome::Failed;
+    return joinPdfParts(inOrder, write, error) ? PdfOutcome::Done : PdfOutcome::Failed;
 }
 
 }  // namespace
 
 bool writeCanvasPdf(const CanvasPages& pages, const std::filesystem::path& path, std::string* error,
-                    const ProgressCallback& progress, bool* cancelled, int parts) {
+                    const ProgressCallback& progress, bool* cancelled, int parts, int streamLevel) {
     if (cancelled) *cancelled = false;
-    QByteArray bytes;
+    // The document goes into a scratch file beside the file as it is joined, and
+    // replaces the file in one step when it is whole: a stopped or failed output
+    // removes the scratch file and leaves an earlier file as it was.
+    AtomicFileWriter file(path);
+    if (!file.open()) {
+        if (error) *error = file.error();
+        return false;
+    }
     std::string reason;
-    switch (pdfDocument(pages, 1, pages.count, PdfSetup(), parts, progress, &bytes, &reason)) {
+    PdfSetup setup;
+    setup.streamLevel = streamLevel;
+    switch (pdfDocument(
+        pages, 1, pages.count, setup, parts, progress, [&](std::string_view piece) { return file.write(piece); },
+        &reason)) {
         case PdfOutcome::Cancelled:
+            file.abandon();
             if (cancelled) *cancelled = true;
-            return false;  // nothing was written: the document lives in memory until here
+            return false;
         case PdfOutcome::Failed:
-            if (error) *error = "cannot write " + path.string() + ": " + reason;
+            file.abandon();
+            if (error) *error = reason.empty() ? file.error() : "cannot write " + path.string() + ": " + reason;
             return false;
         case PdfOutcome::Done:
             break;
     }
-    // The document replaces the file in one step, so an earlier file of the same name is
-    // never left half overwritten.
-    return replaceFileContent(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error);
+    if (file.commit()) return true;
+    if (error) *error = file.error();
+    return false;
 }
 
 bool writeReportPdf(const ReportPageRenderer& report, const std::filesystem::path& path, std::string* error,
-                    const ProgressCallback& progress, bool* cancelled, int parts) {
-    return writeCanvasPdf(canvasPagesOf(report), path, error, progress, cancelled, parts);
+                    const ProgressCallback& progress, bool* cancelled, int parts, int streamLevel) {
+    return writeCanvasPdf(canvasPagesOf(report), path, error, progress, cancelled, parts, streamLevel);
 }
 
 ReportPrinting::ReportPrinting(QWidget* parent)
@@ -376,12 +456,13 @@ void ReportPrinting::printToPdfFile(const CanvasPages& pages, int from, int to, 
     setup.title = printer_->docName();
     setup.creator = printer_->creator();
     setup.version = printer_->pdfVersion();
-    QByteArray bytes;
     std::string reason;
     PdfOutcome outcome = PdfOutcome::Failed;
     {
         WorkProgressDialog progress(owner, printProgressTitle(), WorkProgressDialog::Unit::Pages);
-        outcome = pdfDocument(pages, from, to, setup, 0, progress.callback(), &bytes, &reason);
+        outcome = pdfDocument(
+            pages, from, to, setup, 0, progress.callback(), [&](std::string_view piece) { return file.write(piece); },
+            &reason);
     }
     if (outcome == PdfOutcome::Cancelled) {
         file.abandon();  // no file
@@ -389,10 +470,10 @@ void ReportPrinting::printToPdfFile(const CanvasPages& pages, int from, int to, 
     }
     if (outcome == PdfOutcome::Failed) {
         file.abandon();
-        MessageBoxes::error(owner, pdfFailedText(target, reason));
+        MessageBoxes::error(owner, pdfFailedText(target, reason.empty() ? errorReason(file.errorNumber()) : reason));
         return;
     }
-    if (!file.write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) || !file.commit()) {
+    if (!file.commit()) {
         MessageBoxes::error(owner, pdfFailedText(target, errorReason(file.errorNumber())));
         return;
     }

@@ -13,6 +13,7 @@
 #include "core/aggregation_summary.h"
 #include "core/progress.h"
 #include "reports/report_page_renderer.h"
+#include "reports/ui/page_stream_compression.h"
 
 class QAction;
 class QPagedPaintDevice;
@@ -57,7 +58,8 @@ bool paintCanvasPages(QPainter& painter, QPagedPaintDevice& device, const Canvas
 // Writes every page into a PDF file as writeReportPdf() does. `render` may be called
 // from several threads at once.
 bool writeCanvasPdf(const CanvasPages& pages, const std::filesystem::path& path, std::string* error,
-                    const ProgressCallback& progress = {}, bool* cancelled = nullptr, int parts = 0);
+                    const ProgressCallback& progress = {}, bool* cancelled = nullptr, int parts = 0,
+                    int streamLevel = kFastPageStreamLevel);
 
 // Draws pages `from` … `to` (1-based, inclusive) onto a device a painter is active
 // on, each page on its own sheet. `progress` hears the pages drawn of the pages asked
@@ -67,12 +69,15 @@ bool paintReportPages(QPainter& painter, QPagedPaintDevice& device, const Report
 
 // Writes every page into a PDF file (A4 portrait). False, with a reason in `error`,
 // when the file could not be written; false with `cancelled` set when `progress`
-// stopped it. The file is written only when every page is done: a stopped or failed
-// output leaves an earlier file as it was. The pages are drawn in `parts` runs of
-// pages side by side, each on its own thread, and joined in page order (0: one part
-// per core); `progress` is called on the calling thread.
+// stopped it. The file is replaced only when every page is done: a stopped or failed
+// output removes its scratch file and leaves an earlier file as it was. The pages are
+// drawn on `parts` threads side by side (0: one per core), two threads on each run of
+// pages, one from each end, each into a part of its own; the parts are joined in page
+// order. `progress` is called on the calling thread. The page streams are compressed
+// at zlib level `streamLevel` (page_stream_compression.h).
 bool writeReportPdf(const ReportPageRenderer& report, const std::filesystem::path& path, std::string* error,
-                    const ProgressCallback& progress = {}, bool* cancelled = nullptr, int parts = 0);
+                    const ProgressCallback& progress = {}, bool* cancelled = nullptr, int parts = 0,
+                    int streamLevel = kFastPageStreamLevel);
 
 // "印刷するデータがありません。": told instead of starting a job without pages.
 QString nothingToPrintText();
