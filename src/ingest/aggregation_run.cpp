@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -264,6 +265,10 @@ int aggregationRun(RunRecord& record, const RunMessageSink& showMessage) {
     auto readBatches = [&]() {
         const ErrorLog heldLog = ErrorLog::holding();
         FolderListings listings;
+        FolderFileReader files;
+        // The folder of each item's file, by the table's texts of its folder components.
+        std::unordered_map<std::string, fs::path> folders;
+        std::string folderKey;
         std::vector<PlaceItems> places;
         auto owned = std::make_unique<PlaceAccumulator>();
         PlaceAccumulator& acc = *owned;
@@ -293,11 +298,21 @@ int aggregationRun(RunRecord& record, const RunMessageSink& showMessage) {
                         }
                         // The exact path first; only when it fails are the folders searched
                         // for the components in another letter case.
-                        const fs::path path = exactMeterPath(record.dataFolder, item.components);
+                        folderKey.clear();
+                        for (size_t c = 0; c + 1 < item.components.size(); ++c)
+                            (folderKey += item.components[c]) += '/';
+                        auto folder = folders.find(folderKey);
+                        if (folder == folders.end()) {
+                            const std::vector<std::string> components(item.components.begin(),
+                                                                      item.components.end() - 1);
+                            folder = folders.emplace(folderKey, exactMeterPath(record.dataFolder, components)).first;
+                        }
+                        const fs::path name = pathFromUtf8(fromCp932(SjView{item.components.back()}));
                         auto otherCase = [&]() {
                             return locateMeterFile(record.dataFolder, item.components, &listings);
                         };
-                        if (readMeasurementFile(path, place.name, acc, heldLog, label, otherCase))
+                        if (readMeasurementFile(files, folder->second, name, place.name, acc, heldLog, label,
+                                                otherCase))
                             ++found.filesRead;
                         else
                             found.missing.push_back(label);

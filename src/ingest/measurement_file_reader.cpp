@@ -187,4 +187,22 @@ bool readMeasurementFile(const std::filesystem::path& path, const std::string& p
     return true;
 }
 
+bool readMeasurementFile(FolderFileReader& files, const std::filesystem::path& folder,
+                         const std::filesystem::path& name, const std::string& placeName, PlaceAccumulator& acc,
+                         const ErrorLog& log, SjView fileLabel,
+                         const std::function<std::filesystem::path()>& fallback) {
+    std::string_view content;
+    bool read = files.read(folder, name, content);
+    if (!read && fallback) {
+        std::filesystem::path other = fallback();
+        read = other != folder / name && files.read(other, content);
+    }
+    if (!read) {
+        log.append(fileLabel, texts().cannotOpen);
+        return false;
+    }
+    readMeasurementContent(content, placeName, acc, log, fileLabel);
+    return true;
+}
+
 }  // namespace mireva
