@@ -30,6 +30,16 @@ void AggregationSummary::apply(BlockRow row, int channelIndex, bool valueWritten
     }
 }
 
+void AggregationSummary::takeMarks(const AggregationSummary& other) {
+    for (size_t i = 0; i < columnHasValue.size(); ++i)
+        columnHasValue[i] = other.columnHasValue[i] ? 1 : columnHasValue[i];
+    for (size_t i = 0; i < channelHasValue.size(); ++i)
+        channelHasValue[i] = other.channelHasValue[i] ? 1 : channelHasValue[i];
+    if (other.berPresent) berPresent = 1;
+    if (other.merPresent) merPresent = 1;
+    if (other.cnPresent) cnPresent = 1;
+}
+
 void SummarySets::takeRun(const AggregationSummary& run) {
     current.columnHasValue = run.columnHasValue;
     current.channelHasValue = run.channelHasValue;

@@ -25,6 +25,9 @@ struct AggregationSummary {
     // The summary rules, for one channel field of one block row that the worksheet
     // writer wrote (`valueWritten` false when it wrote the empty mark).
     void apply(BlockRow row, int channelIndex, bool valueWritten);
+    // Sets every mark that `other` has set, as if the rules applied to `other` had been
+    // applied here.
+    void takeMarks(const AggregationSummary& other);
 
     bool operator==(const AggregationSummary&) const = default;
 };

@@ -52,18 +52,20 @@ const Sj& nonAggregatableMessage() {
 namespace {
 
 // What the reading side of a run found for one place: its worksheet block (built where
-// it was read), what the block does to the summary, the items counted and the error log
-// lines met on the way.
+// it was read), the marks the block sets in the used-channel summary (taken into the
+// run's summary when the block is written: the rules only ever set marks, so this is the
+// same as applying them field by field there), the items counted and the error log lines
+// met on the way.
 struct PlaceFound {
     size_t blockAt = 0, blockSize = 0;  // in the batch's `blocks`; no block when 0
-    SummaryNotes notes;
+    AggregationSummary marks;
     int filesRead = 0, nonAggregatable = 0;
     std::vector<Sj> missing;            // labels of the files not found, in the order met
     std::vector<std::string> logLines;  // error log lines, in the order met
 
     void clear() {
         blockAt = blockSize = 0;
-        notes.clear();
+        marks = AggregationSummary{};
         filesRead = nonAggregatable = 0;
         missing.clear();
         logLines.clear();
@@ -320,7 +322,7 @@ int aggregationRun(RunRecord& record, const RunMessageSink& showMessage) {
                     found.logLines = heldLog.takeHeld();
                     if (!acc.date.empty()) {  // no 日付 line: the place gives no rows
                         found.blockAt = batch->blocks.size();
-                        appendPlaceBlock(batch->blocks, acc, record.channelWanted, found.notes);
+                        appendPlaceBlock(batch->blocks, acc, record.channelWanted, found.marks);
                         found.blockSize = batch->blocks.size() - found.blockAt;
                     }
                 }
@@ -369,7 +371,7 @@ int aggregationRun(RunRecord& record, const RunMessageSink& showMessage) {
             for (const Sj& label : found.missing) missing(label);
             log.appendHeld(found.logLines);
             if (found.blockSize == 0) continue;
-            found.notes.applyTo(record.summary);
+            record.summary.takeMarks(found.marks);
             if (!worksheet.writeLines(std::string_view(batch->blocks).substr(found.blockAt, found.blockSize))) {
                 stopReading();
                 return cannotWrite();

@@ -1,7 +1,6 @@
 #include "ingest/worksheet_writer.h"
 
 #include <cstring>
-#include <vector>
 
 #include "core/cp932.h"
 #include "core/worksheet_file_writer.h"
@@ -38,10 +37,8 @@ std::string worksheetHeaderLines(const ChannelWanted& wanted) {
     return out;
 }
 
-namespace {
-
-template <typename Summary>
-void appendBlock(std::string& out, const PlaceAccumulator& acc, const ChannelWanted& wanted, Summary& summary) {
+void appendPlaceBlock(std::string& out, const PlaceAccumulator& acc, const ChannelWanted& wanted,
+                      AggregationSummary& summary) {
     static const std::string kSuffixes[kRowsPerPlace] = {sj(":周波数,").bytes, sj(":局発,").bytes, sj(":レベル,").bytes,
                                                          sj(":BER A,").bytes,  sj(":BER,").bytes,  sj(":BER C,").bytes,
                                                          sj(":MER,").bytes,    sj(":C/N,").bytes};
@@ -129,23 +126,6 @@ void appendBlock(std::string& out, const PlaceAccumulator& acc, const ChannelWan
         }
         endWorksheetLine(out);
     }
-}
-
-}  // namespace
-
-void appendPlaceBlock(std::string& out, const PlaceAccumulator& acc, const ChannelWanted& wanted,
-                      AggregationSummary& summary) {
-    appendBlock(out, acc, wanted, summary);
-}
-
-void appendPlaceBlock(std::string& out, const PlaceAccumulator& acc, const ChannelWanted& wanted, SummaryNotes& notes) {
-    appendBlock(out, acc, wanted, notes);
-}
-
-void SummaryNotes::applyTo(AggregationSummary& summary) const {
-    for (int r = 0; r < kRowsPerPlace; ++r)
-        if (emptyMarkRows_ & (1u << r)) summary.apply(static_cast<BlockRow>(r), 0, false);
-    for (const auto& [row, channel] : values_) summary.apply(row, channel, true);
 }
 
 }  // namespace mireva
