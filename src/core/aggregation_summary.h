@@ -32,6 +32,32 @@ struct AggregationSummary {
     bool operator==(const AggregationSummary&) const = default;
 };
 
+// Inline: a reading run applies the rules to every value it writes.
+inline void AggregationSummary::apply(BlockRow row, int channelIndex, bool valueWritten) {
+    switch (row) {
+        case BlockRow::Frequency:
+        case BlockRow::LocalOsc:
+            return;
+        case BlockRow::Mer:
+            merPresent = 1;
+            break;
+        case BlockRow::Cn:
+            cnPresent = 1;
+            break;
+        case BlockRow::BerA:
+        case BlockRow::Ber:
+        case BlockRow::BerC:
+            if (valueWritten) berPresent = 1;
+            break;
+        case BlockRow::Level:
+            break;
+    }
+    if (valueWritten) {
+        channelHasValue[channelIndex] = 1;
+        columnHasValue[ChannelCatalog::displayPosition(channelIndex)] = 1;
+    }
+}
+
 // The process-wide sets: the current set (what the outputs show) and the saved set
 // (the two arrays as the last completed reading run left them; the source of reset).
 struct SummarySets {

@@ -160,12 +160,6 @@ ChannelCatalog::ChannelCatalog() {
     terrestrialShort_ = toCp932("地デジ").bytes;
 }
 
-int ChannelCatalog::displayPosition(int index) {
-    // The group of an index is found from the group boundaries, so this needs no instance.
-    const ChannelCatalog& cat = instance();
-    return index + cat.channels_[index].group + 1;
-}
-
 int ChannelCatalog::channelAtDisplayPosition(int position) const {
     if (position < 0 || position >= kDisplayPositionCount) return -1;
     return channelAtPosition_[position];

@@ -45,7 +45,7 @@ public:
     const ChannelEntry& channel(int index) const { return channels_[index]; }
     const BandGroup& group(int g) const { return groups_[g]; }
     int groupOf(int index) const { return channels_[index].group; }
-    static int displayPosition(int index);  // index + group + 1, 0..528
+    static int displayPosition(int index) { return index + instance().channels_[index].group + 1; }  // 0..528
     // Channel index at a display position, or -1 for a group's own select-all slot.
     int channelAtDisplayPosition(int position) const;
 
