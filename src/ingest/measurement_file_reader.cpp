@@ -198,7 +198,7 @@ void readMeasurementContent(std::string_view content, const std::string& placeNa
         // Most lines of a MULTI file are plain ASCII and need no conversion.
         std::string_view line = raw;
         if (!ascii) {
-            converted = toCp932(raw).bytes;
+            toCp932(raw, converted);
             line = converted;
         }
         MeterFields fields(line);
