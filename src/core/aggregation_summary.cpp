@@ -5,29 +5,14 @@
 
 namespace mireva {
 
-void AggregationSummary::apply(BlockRow row, int channelIndex, bool valueWritten) {
-    switch (row) {
-        case BlockRow::Frequency:
-        case BlockRow::LocalOsc:
-            return;
-        case BlockRow::Mer:
-            merPresent = 1;
-            break;
-        case BlockRow::Cn:
-            cnPresent = 1;
-            break;
-        case BlockRow::BerA:
-        case BlockRow::Ber:
-        case BlockRow::BerC:
-            if (valueWritten) berPresent = 1;
-            break;
-        case BlockRow::Level:
-            break;
-    }
-    if (valueWritten) {
-        channelHasValue[channelIndex] = 1;
-        columnHasValue[ChannelCatalog::displayPosition(channelIndex)] = 1;
-    }
+void AggregationSummary::takeMarks(const AggregationSummary& other) {
+    for (size_t i = 0; i < columnHasValue.size(); ++i)
+        columnHasValue[i] = other.columnHasValue[i] ? 1 : columnHasValue[i];
+    for (size_t i = 0; i < channelHasValue.size(); ++i)
+        channelHasValue[i] = other.channelHasValue[i] ? 1 : channelHasValue[i];
+    if (other.berPresent) berPresent = 1;
+    if (other.merPresent) merPresent = 1;
+    if (other.cnPresent) cnPresent = 1;
 }
 
 void SummarySets::takeRun(const AggregationSummary& run) {

@@ -25,9 +25,38 @@ struct AggregationSummary {
     // The summary rules, for one channel field of one block row that the worksheet
     // writer wrote (`valueWritten` false when it wrote the empty mark).
     void apply(BlockRow row, int channelIndex, bool valueWritten);
+    // Sets every mark that `other` has set, as if the rules applied to `other` had been
+    // applied here.
+    void takeMarks(const AggregationSummary& other);
 
     bool operator==(const AggregationSummary&) const = default;
 };
+
+// Inline: a reading run applies the rules to every value it writes.
+inline void AggregationSummary::apply(BlockRow row, int channelIndex, bool valueWritten) {
+    switch (row) {
+        case BlockRow::Frequency:
+        case BlockRow::LocalOsc:
+            return;
+        case BlockRow::Mer:
+            merPresent = 1;
+            break;
+        case BlockRow::Cn:
+            cnPresent = 1;
+            break;
+        case BlockRow::BerA:
+        case BlockRow::Ber:
+        case BlockRow::BerC:
+            if (valueWritten) berPresent = 1;
+            break;
+        case BlockRow::Level:
+            break;
+    }
+    if (valueWritten) {
+        channelHasValue[channelIndex] = 1;
+        columnHasValue[ChannelCatalog::displayPosition(channelIndex)] = 1;
+    }
+}
 
 // The process-wide sets: the current set (what the outputs show) and the saved set
 // (the two arrays as the last completed reading run left them; the source of reset).

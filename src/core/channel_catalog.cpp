@@ -1,5 +1,6 @@
 #include "core/channel_catalog.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "core/cp932.h"
@@ -111,7 +112,18 @@ ChannelCatalog::ChannelCatalog() {
     }
     channelAtPosition_.fill(-1);
     for (int c = 0; c < kChannelCount; ++c) channelAtPosition_[c + channels_[c].group + 1] = c;
-    for (int c = 0; c < kChannelCount; ++c) lookup_.try_emplace(channels_[c].band + '\x01' + channels_[c].name, c);
+    lookup_.fill(-1);
+    for (int c = 0; c < kChannelCount; ++c) {
+        const ChannelEntry& entry = channels_[c];
+        for (size_t slot = lookupHash(entry.band, entry.name);; slot = (slot + 1) % kLookupSlots) {
+            const int held = lookup_[slot];
+            if (held < 0) {
+                lookup_[slot] = static_cast<short>(c);
+                break;
+            }
+            if (channels_[held].band == entry.band && channels_[held].name == entry.name) break;  // the first stays
+        }
+    }
 
     const char* modes[kModeKeyCount][2] = {
         {"UHF", "UHF"},
@@ -148,12 +160,6 @@ ChannelCatalog::ChannelCatalog() {
     terrestrialShort_ = toCp932("地デジ").bytes;
 }
 
-int ChannelCatalog::displayPosition(int index) {
-    // The group of an index is found from the group boundaries, so this needs no instance.
-    const ChannelCatalog& cat = instance();
-    return index + cat.channels_[index].group + 1;
-}
-
 int ChannelCatalog::channelAtDisplayPosition(int position) const {
     if (position < 0 || position >= kDisplayPositionCount) return -1;
     return channelAtPosition_[position];
@@ -166,13 +172,22 @@ int ChannelCatalog::findChannel(std::string_view name, std::string_view band) co
         normalised = band.substr(0, mark);
         if (contains(normalised, terrestrialShort_)) normalised = groups_[0].band;
     }
-    // Catalog texts hold no 0x01 byte, so the joined key matches only the same pair.
-    thread_local std::string key;
-    key.assign(normalised);
-    key += '\x01';
-    key += name;
-    auto it = lookup_.find(key);
-    return it == lookup_.end() ? -1 : it->second;
+    for (size_t slot = lookupHash(normalised, name);; slot = (slot + 1) % kLookupSlots) {
+        const int held = lookup_[slot];
+        if (held < 0) return -1;
+        if (channels_[held].name == name && channels_[held].band == normalised) return held;
+    }
+}
+
+size_t ChannelCatalog::lookupHash(std::string_view band, std::string_view name) {
+    // FNV-1a over the band, a separator and the name; the separator keeps "AB"+"C"
+    // apart from "A"+"BC".
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](unsigned char byte) { h = (h ^ byte) * 1099511628211ull; };
+    for (char c : band) mix(static_cast<unsigned char>(c));
+    mix(0x01);
+    for (char c : name) mix(static_cast<unsigned char>(c));
+    return static_cast<size_t>(h ^ (h >> 29)) % kLookupSlots;
 }
 
 unsigned ChannelCatalog::modeBitsOf(std::string_view modeText) const {

@@ -45,7 +45,7 @@ public:
     const ChannelEntry& channel(int index) const { return channels_[index]; }
     const BandGroup& group(int g) const { return groups_[g]; }
     int groupOf(int index) const { return channels_[index].group; }
-    static int displayPosition(int index);  // index + group + 1, 0..528
+    static int displayPosition(int index) { return index + instance().channels_[index].group + 1; }  // 0..528
     // Channel index at a display position, or -1 for a group's own select-all slot.
     int channelAtDisplayPosition(int position) const;
 
@@ -79,8 +79,13 @@ private:
     std::string conversionMark_;    // "(換算)"
     std::string terrestrialShort_;  // "地デジ"
     std::array<int, kDisplayPositionCount> channelAtPosition_{};
-    // band + '\x01' + name -> first channel index with that band and name
-    std::unordered_map<std::string, int> lookup_;
+    // The first channel of each band and name, found by a hash of the two texts and
+    // compared in place: a reading run looks up a channel for every line of a meter
+    // file, so no key is built. Open addressing, -1 = free; far more slots than
+    // channels, so a probe ends after a slot or two.
+    static constexpr size_t kLookupSlots = 2048;
+    static size_t lookupHash(std::string_view band, std::string_view name);
+    std::array<short, kLookupSlots> lookup_;
 };
 
 }  // namespace mireva

@@ -316,16 +316,23 @@ std::string toCp932Uncached(std::string_view utf8) {
 }  // namespace detail
 
 Sj toCp932(std::string_view utf8) {
-    if (isAscii(utf8)) return Sj{std::string(utf8)};
+    Sj out;
+    toCp932(utf8, out.bytes);
+    return out;
+}
+
+void toCp932(std::string_view utf8, std::string& out) {
+    if (isAscii(utf8)) {
+        out.assign(utf8);
+        return;
+    }
 #ifdef _WIN32
-    return Sj{detail::toCp932Uncached(utf8)};
+    out = detail::toCp932Uncached(utf8);
 #else
     thread_local FormTable table;
-    Sj out;
-    if (table.convertCommon(utf8, out.bytes)) return out;
-    out.bytes.clear();
-    forEachUtf16Unit(utf8, [&](char16_t c) { appendForm(out.bytes, c < 0x80 ? 0x100 | c : table[c]); });
-    return out;
+    if (table.convertCommon(utf8, out)) return;
+    out.clear();
+    forEachUtf16Unit(utf8, [&](char16_t c) { appendForm(out, c < 0x80 ? 0x100 | c : table[c]); });
 #endif
 }
 

@@ -23,6 +23,9 @@ namespace mireva {
 // brought to the same bytes by the table of the characters where the two differ,
 // measured under Windows (cp932_windows_forms.inc).
 Sj toCp932(std::string_view utf8);
+// The same conversion into `out` (its content replaced), keeping its storage: for a
+// reader that converts line after line.
+void toCp932(std::string_view utf8, std::string& out);
 
 // The code page 932 form of a text the user types into a field the system keeps in
 // its files (place names, broadcaster names, report data): every character as

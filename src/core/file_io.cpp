@@ -752,4 +752,82 @@ bool copyFileReplacing(const fs::path& from, const fs::path& to, std::string* er
     return replaceFileContent(to, content, error);
 }
 
+#ifdef _WIN32
+FolderFileReader::~FolderFileReader() = default;
+
+bool FolderFileReader::read(const fs::path& folder, const fs::path& name, std::string_view& bytes) {
+    return read(folder / name, bytes);
+}
+
+bool FolderFileReader::read(const fs::path& path, std::string_view& bytes) {
+    if (!readWholeFile(path, buffer_)) return false;
+    bytes = buffer_;
+    return true;
+}
+#else
+FolderFileReader::~FolderFileReader() {
+    for (const auto& [path, fd] : folders_) ::close(fd);
+}
+
+bool FolderFileReader::read(const fs::path& folder, const fs::path& name, std::string_view& bytes) {
+    auto it = folders_.find(folder.native());
+    if (it == folders_.end()) {
+        int dir;
+        do {
+            dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } while (dir < 0 && errno == EINTR);
+        // A folder that cannot be opened is tried again for its next file; a run meets
+        // few of them.
+        if (dir < 0) return false;
+        it = folders_.emplace(folder.native(), dir).first;
+    }
+    int fd;
+    do {
+        fd = ::openat(it->second, name.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    return readOpen(fd, bytes);
+}
+
+bool FolderFileReader::read(const fs::path& path, std::string_view& bytes) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    return readOpen(fd, bytes);
+}
+
+// Reads the open file to its end and closes it. One read of the file's size (and a byte
+// more, so that a file that has not grown is read whole by the first call and the second
+// finds its end); a file that grows meanwhile, or one without a size, is read to its end
+// all the same. The buffer only grows: what it held before is overwritten, never cleared.
+bool FolderFileReader::readOpen(int fd, std::string_view& bytes) {
+    struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    const size_t wanted = sized ? static_cast<size_t>(st.st_size) + 1 : size_t{1} << 16;
+    if (buffer_.size() < wanted) buffer_.resize(std::max(wanted, buffer_.size() * 2));
+    size_t used = 0;
+    int readError = 0;
+    for (;;) {
+        if (used == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+        const ssize_t n = ::read(fd, buffer_.data() + used, buffer_.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            readError = errno;
+            break;
+        }
+        if (n == 0) break;
+        used += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (readError) {
+        errno = readError;  // the caller may name the reason
+        return false;
+    }
+    bytes = std::string_view(buffer_.data(), used);
+    return true;
+}
+#endif
+
 }  // namespace mireva

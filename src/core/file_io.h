@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace mireva {
@@ -196,5 +197,31 @@ private:
 // Copies `from` over `to` in one step (through a scratch file beside `to`).
 bool copyFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
                        std::string* error = nullptr);
+
+// Reads many whole files of a few folders one after another, as a reading run reads its
+// meter files. On Linux each folder is opened once and its files are opened relative to
+// it, so the system does not walk the whole path again for every file, and the bytes go
+// into one buffer that is used again for every file without being cleared first.
+// Elsewhere it reads each file through readWholeFile.
+class FolderFileReader {
+public:
+    FolderFileReader() = default;
+    ~FolderFileReader();
+    FolderFileReader(const FolderFileReader&) = delete;
+    FolderFileReader& operator=(const FolderFileReader&) = delete;
+
+    // The bytes of the file `name` in `folder`, valid until the next read; false when it
+    // cannot be opened or read (errno says why), as readWholeFile(folder / name).
+    bool read(const std::filesystem::path& folder, const std::filesystem::path& name, std::string_view& bytes);
+    // The same for a file named by its whole path.
+    bool read(const std::filesystem::path& path, std::string_view& bytes);
+
+private:
+    std::string buffer_;
+#ifndef _WIN32
+    bool readOpen(int fd, std::string_view& bytes);
+    std::unordered_map<std::string, int> folders_;  // path -> open folder
+#endif
+};
 
 }  // namespace mireva

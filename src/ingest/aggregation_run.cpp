@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,102 +51,170 @@ const Sj& nonAggregatableMessage() {
 
 namespace {
 
-// The texts of one place in a compact form, to cross from the reading thread to the
-// writing one: each side keeps its own accumulator warm in its own cache, and only
-// the few dozen values a place holds travel, one after another in one buffer.
-struct PlaceTexts {
-    struct Entry {
-        int row, channel;
-        size_t at, size;  // in `bytes`
-    };
-    std::string date, time, place, offsetsText;
-    unsigned modeBits = 0;
-    std::string bytes;
-    std::vector<Entry> entries;
-
-    void take(const PlaceAccumulator& acc) {
-        date = acc.date;
-        time = acc.time;
-        place = acc.place;
-        offsetsText = acc.offsetsText;
-        modeBits = acc.modeBits;
-        for (int r = 0; r < kRowsPerPlace; ++r) {
-            const BlockRow row = static_cast<BlockRow>(r);
-            for (short channel : acc.setChannels(row)) {
-                const std::string& text = acc.value(row, channel);
-                if (text.empty()) continue;  // the same as never set
-                entries.push_back({r, channel, bytes.size(), text.size()});
-                bytes += text;
-            }
-        }
-    }
-    // Into an accumulator cleared since its last place.
-    void fill(PlaceAccumulator& acc) const {
-        acc.date = date;
-        acc.time = time;
-        acc.place = place;
-        acc.offsetsText = offsetsText;
-        acc.modeBits = modeBits;
-        for (const Entry& e : entries) acc.value(static_cast<BlockRow>(e.row), e.channel).assign(bytes, e.at, e.size);
-    }
-};
-
-// What the reading side of a run found for one place, in the table's order: the values
-// read, the items counted and the error log lines met on the way.
+// What the reading side of a run found for one place: its worksheet block (built where
+// it was read), the marks the block sets in the used-channel summary (taken into the
+// run's summary when the block is written: the rules only ever set marks, so this is the
+// same as applying them field by field there), the items counted and the error log lines
+// met on the way.
 struct PlaceFound {
-    PlaceTexts texts;
+    size_t blockAt = 0, blockSize = 0;  // in the batch's `blocks`; no block when 0
+    AggregationSummary marks;
     int filesRead = 0, nonAggregatable = 0;
     std::vector<Sj> missing;            // labels of the files not found, in the order met
     std::vector<std::string> logLines;  // error log lines, in the order met
-    bool end = false;                   // no place follows
+
+    void clear() {
+        blockAt = blockSize = 0;
+        marks = AggregationSummary{};
+        filesRead = nonAggregatable = 0;
+        missing.clear();
+        logLines.clear();
+    }
 };
 
-// A few places handed over at once: one wake-up of the writing side per batch rather
-// than per place.
-using PlaceBatch = std::vector<PlaceFound>;
+// A few consecutive places of the table, read by one reading thread and handed over at
+// once: one wake-up of the writing side per batch rather than per place. Batches are
+// used again once written, so their buffers keep their size.
+struct PlaceBatch {
+    size_t sequence = 0;  // place batches are numbered in the table's order
+    size_t count = 0;     // places[0, count) are this batch's
+    std::vector<PlaceFound> places;
+    std::string blocks;
+    bool end = false;            // the table has no place after these
+    std::exception_ptr failure;  // the reading stopped here on this failure
 
-// The places between the thread that reads and parses the meter files and the one that
-// writes the worksheet and the log. It holds a few batches only, so the reading side
-// stays close to the writing side.
-class PlaceQueue {
+    PlaceFound& addPlace() {
+        if (count == places.size()) places.emplace_back();
+        PlaceFound& found = places[count++];
+        found.clear();
+        return found;
+    }
+    void clear() {
+        count = 0;
+        blocks.clear();
+        end = false;
+        failure = nullptr;
+    }
+};
+
+// The places of the table handed out to the reading threads, a batch at a time, each
+// batch numbered in the table's order.
+class PlaceCursor {
 public:
     static constexpr size_t kBatchSize = 8;
 
+    explicit PlaceCursor(LocationTable& table) : table_(table) {}
+
+    // Numbers `batch` and takes the next places into `places` (left empty once the table
+    // has none left).
+    void take(PlaceBatch& batch, std::vector<PlaceItems>& places) {
+        std::lock_guard lock(mutex_);
+        batch.sequence = next_++;
+        places.resize(kBatchSize);
+        size_t n = 0;
+        while (n < kBatchSize && table_.nextPlace(places[n])) ++n;
+        places.resize(n);
+    }
+
+private:
+    std::mutex mutex_;
+    LocationTable& table_;
+    size_t next_ = 0;
+};
+
+// The batches between the threads that read, parse and lay out the meter files and the
+// one that writes the worksheet and the log, handed over in the table's order whichever
+// thread finished first. A reading thread waits while its batch is too far ahead of the
+// one being written, so only a few batches are ever held.
+class PlaceQueue {
+public:
     // Waits for room; false once the writing side has stopped.
-    bool push(PlaceBatch&& found) {
+    bool push(std::unique_ptr<PlaceBatch> batch) {
         std::unique_lock lock(mutex_);
-        roomOrStop_.wait(lock, [&] { return stopped_ || places_.size() < kDepth; });
+        const size_t sequence = batch->sequence;
+        room_.wait(lock, [&] { return stopped_ || sequence < wanted_ + kDepth; });
         if (stopped_) return false;
-        places_.push_back(std::move(found));
+        ready_.push_back(std::move(batch));
+        const bool wantedNow = sequence == wanted_;
         lock.unlock();
-        placeReady_.notify_one();
+        if (wantedNow) readyToWrite_.notify_one();
         return true;
     }
-    PlaceBatch pop() {
+    // The batch that comes next in the table's order, once it is read; none when a
+    // reading thread failed outside of any batch (failure() says why).
+    std::unique_ptr<PlaceBatch> pop() {
         std::unique_lock lock(mutex_);
-        placeReady_.wait(lock, [&] { return !places_.empty(); });
-        PlaceBatch found = std::move(places_.front());
-        places_.pop_front();
+        std::unique_ptr<PlaceBatch> found;
+        readyToWrite_.wait(lock, [&] { return (found = takeReady(wanted_)) != nullptr || failure_; });
+        if (!found) return nullptr;
+        ++wanted_;
         lock.unlock();
-        roomOrStop_.notify_one();
+        room_.notify_all();
         return found;
     }
-    // The writing side gives up: the reading side stops at its next place.
+    // A reading thread failed where it held no batch to hand the failure over in.
+    void fail(std::exception_ptr failure) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!failure_) failure_ = std::move(failure);
+        }
+        readyToWrite_.notify_one();
+    }
+    std::exception_ptr failure() {
+        std::lock_guard lock(mutex_);
+        return failure_;
+    }
+    // A written batch, to be filled again.
+    void giveBack(std::unique_ptr<PlaceBatch> batch) {
+        std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(batch));
+    }
+    std::unique_ptr<PlaceBatch> spare() {
+        std::unique_ptr<PlaceBatch> batch;
+        {
+            std::lock_guard lock(mutex_);
+            if (!spare_.empty()) {
+                batch = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        if (!batch) batch = std::make_unique<PlaceBatch>();
+        batch->clear();
+        return batch;
+    }
+    // The writing side gives up: every reading side stops at its next batch.
     void stop() {
         {
             std::lock_guard lock(mutex_);
             stopped_ = true;
         }
-        roomOrStop_.notify_all();
+        room_.notify_all();
     }
 
 private:
-    static constexpr size_t kDepth = 4;
+    static constexpr size_t kDepth = 6;
+
+    std::unique_ptr<PlaceBatch> takeReady(size_t sequence) {
+        for (auto it = ready_.begin(); it != ready_.end(); ++it) {
+            if ((*it)->sequence != sequence) continue;
+            std::unique_ptr<PlaceBatch> batch = std::move(*it);
+            ready_.erase(it);
+            return batch;
+        }
+        return nullptr;
+    }
+
     std::mutex mutex_;
-    std::condition_variable placeReady_, roomOrStop_;
-    std::deque<PlaceBatch> places_;
+    std::condition_variable readyToWrite_, room_;
+    std::vector<std::unique_ptr<PlaceBatch>> ready_, spare_;
+    std::exception_ptr failure_;
+    size_t wanted_ = 0;
     bool stopped_ = false;
 };
+
+// Reading threads: the meter files of a place are read and parsed and its block laid
+// out on one of them, while this thread writes the places before.
+constexpr int kReadingThreads = 2;
 
 }  // namespace
 
@@ -189,99 +257,130 @@ int aggregationRun(RunRecord& record, const RunMessageSink& showMessage) {
     Sj folderText = pathText(record.dataFolder);
     if (folderText.empty() || folderText.bytes.back() != '/') folderText += "/";
 
-    // One thread resolves, reads and parses the meter files place by place while this
-    // one writes the worksheet blocks and the log lines of the places before, in the
-    // table's order. Everything the run reports (counts, the summary, the log) is taken
-    // here, as each place is written, so a run that stops at a place that cannot be
-    // written has reported exactly the places up to it.
+    // Two threads resolve, read and parse the meter files and lay out the blocks, a batch
+    // of places at a time, while this one writes the blocks and the log lines of the places
+    // before, in the table's order. Everything the run reports (counts, the summary, the
+    // log) is taken here, as each place is written, so a run that stops at a place that
+    // cannot be written has reported exactly the places up to it.
+    PlaceCursor cursor(table);
     PlaceQueue queue;
-    std::exception_ptr readingFailure;
-    auto readPlaces = [&]() {
-        try {
-            const ErrorLog heldLog = ErrorLog::holding();
-            FolderListings listings;
-            PlaceItems place;
-            PlaceBatch batch;
-            auto owned = std::make_unique<PlaceAccumulator>();
-            PlaceAccumulator& acc = *owned;
-            while (table.nextPlace(place)) {
-                PlaceFound& found = batch.emplace_back();
-                acc.clear();
-                // Last item first: every value read overwrites, so the item listed first wins.
-                for (auto it = place.numbers.rbegin(); it != place.numbers.rend(); ++it) {
-                    const ItemPath item = table.resolveItemPath(*it);
-                    if (item.skip) {
-                        ++found.nonAggregatable;
-                        continue;
+    auto readBatches = [&]() {
+        const ErrorLog heldLog = ErrorLog::holding();
+        FolderListings listings;
+        FolderFileReader files;
+        // The folder of each item's file, by the table's texts of its folder components.
+        std::unordered_map<std::string, fs::path> folders;
+        std::string folderKey;
+        std::vector<PlaceItems> places;
+        auto owned = std::make_unique<PlaceAccumulator>();
+        PlaceAccumulator& acc = *owned;
+        for (;;) {
+            std::unique_ptr<PlaceBatch> batch = queue.spare();
+            try {
+                cursor.take(*batch, places);
+                batch->end = places.empty();
+                for (const PlaceItems& place : places) {
+                    PlaceFound& found = batch->addPlace();
+                    acc.clear();
+                    // Last item first: every value read overwrites, so the item listed first wins.
+                    for (auto it = place.numbers.rbegin(); it != place.numbers.rend(); ++it) {
+                        const ItemPath item = table.resolveItemPath(*it);
+                        if (item.skip) {
+                            ++found.nonAggregatable;
+                            continue;
+                        }
+                        const Sj label = folderText + SjView{item.relative};
+                        // An item naming a path outside the data folder (an absolute path, a
+                        // parent folder) is not followed: it is logged and counted like a
+                        // missing file.
+                        if (!staysInFolder(item.components)) {
+                            heldLog.append(label, sj("ファイルを開けません"));
+                            found.missing.push_back(label);
+                            continue;
+                        }
+                        // The exact path first; only when it fails are the folders searched
+                        // for the components in another letter case.
+                        folderKey.clear();
+                        for (size_t c = 0; c + 1 < item.components.size(); ++c)
+                            (folderKey += item.components[c]) += '/';
+                        auto folder = folders.find(folderKey);
+                        if (folder == folders.end()) {
+                            const std::vector<std::string> components(item.components.begin(),
+                                                                      item.components.end() - 1);
+                            folder = folders.emplace(folderKey, exactMeterPath(record.dataFolder, components)).first;
+                        }
+                        const fs::path name = pathFromUtf8(fromCp932(SjView{item.components.back()}));
+                        auto otherCase = [&]() {
+                            return locateMeterFile(record.dataFolder, item.components, &listings);
+                        };
+                        if (readMeasurementFile(files, folder->second, name, place.name, acc, heldLog, label,
+                                                otherCase))
+                            ++found.filesRead;
+                        else
+                            found.missing.push_back(label);
                     }
-                    const Sj label = folderText + SjView{item.relative};
-                    // An item naming a path outside the data folder (an absolute path, a
-                    // parent folder) is not followed: it is logged and counted like a
-                    // missing file.
-                    if (!staysInFolder(item.components)) {
-                        heldLog.append(label, sj("ファイルを開けません"));
-                        found.missing.push_back(label);
-                        continue;
+                    found.logLines = heldLog.takeHeld();
+                    if (!acc.date.empty()) {  // no 日付 line: the place gives no rows
+                        found.blockAt = batch->blocks.size();
+                        appendPlaceBlock(batch->blocks, acc, record.channelWanted, found.marks);
+                        found.blockSize = batch->blocks.size() - found.blockAt;
                     }
-                    // The exact path first; only when it fails are the folders searched
-                    // for the components in another letter case.
-                    const fs::path path = exactMeterPath(record.dataFolder, item.components);
-                    auto otherCase = [&]() { return locateMeterFile(record.dataFolder, item.components, &listings); };
-                    if (readMeasurementFile(path, place.name, acc, heldLog, label, otherCase))
-                        ++found.filesRead;
-                    else
-                        found.missing.push_back(label);
                 }
-                found.texts.take(acc);
-                found.logLines = heldLog.takeHeld();
-                if (batch.size() == PlaceQueue::kBatchSize && !queue.push(std::exchange(batch, {}))) return;
+            } catch (...) {
+                // The places of this batch are dropped; the run ends before them.
+                batch->count = 0;
+                batch->end = true;
+                batch->failure = std::current_exception();
             }
-            batch.emplace_back().end = true;
-            queue.push(std::move(batch));
-        } catch (...) {
-            readingFailure = std::current_exception();
-            PlaceBatch end(1);
-            end.back().end = true;
-            queue.push(std::move(end));
+            const bool end = batch->end;
+            if (!queue.push(std::move(batch)) || end) return;
         }
     };
-    std::thread reader(readPlaces);
-    // Every way out of the loop lets the reading thread end first.
+    auto readPlaces = [&]() {
+        try {
+            readBatches();
+        } catch (...) {
+            queue.fail(std::current_exception());
+        }
+    };
+
+    std::vector<std::thread> readers;
+    // Every way out of the loop lets the reading threads end first.
     auto stopReading = [&]() {
-        if (!reader.joinable()) return;
         queue.stop();
-        reader.join();
+        for (std::thread& reader : readers) reader.join();
+        readers.clear();
     };
     struct StopsReading {
         decltype(stopReading)& stop;
         ~StopsReading() { stop(); }
     } stopsReading{stopReading};
+    for (int i = 0; i < kReadingThreads; ++i) readers.emplace_back(readPlaces);
 
-    std::string block;
-    auto owned = std::make_unique<PlaceAccumulator>();
-    PlaceAccumulator& acc = *owned;
+    std::exception_ptr readingFailure;
     for (bool more = true; more;) {
-        for (PlaceFound& found : queue.pop()) {
-            if (found.end) {
-                more = false;
-                break;
-            }
+        std::unique_ptr<PlaceBatch> batch = queue.pop();
+        if (!batch) {
+            readingFailure = queue.failure();
+            break;
+        }
+        for (size_t i = 0; i < batch->count; ++i) {
+            const PlaceFound& found = batch->places[i];
             record.filesRead += found.filesRead;
             record.nonAggregatable += found.nonAggregatable;
             for (const Sj& label : found.missing) missing(label);
             log.appendHeld(found.logLines);
-            if (!found.texts.date.empty()) {  // no 日付 line: the place gives no rows
-                acc.clear();
-                found.texts.fill(acc);
-                block.clear();
-                appendPlaceBlock(block, acc, record.channelWanted, record.summary);
-                if (!worksheet.writeLines(block)) {
-                    stopReading();
-                    return cannotWrite();
-                }
-                ++record.placesWritten;
+            if (found.blockSize == 0) continue;
+            record.summary.takeMarks(found.marks);
+            if (!worksheet.writeLines(std::string_view(batch->blocks).substr(found.blockAt, found.blockSize))) {
+                stopReading();
+                return cannotWrite();
             }
+            ++record.placesWritten;
         }
+        more = !batch->end;
+        readingFailure = batch->failure;
+        queue.giveBack(std::move(batch));
     }
     stopReading();
     if (readingFailure) std::rethrow_exception(readingFailure);

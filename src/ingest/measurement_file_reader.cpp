@@ -45,8 +45,76 @@ const Texts& texts() {
     return t;
 }
 
+// The lines of a meter file, as LineCursor gives them (each ends at LF, a CR before the
+// LF is dropped, a last line without LF counts when it is not empty), each with whether
+// it is plain ASCII, found in the same pass over its bytes: a meter file is mostly short
+// lines of plain ASCII, for which a byte loop beats a search call.
+class MeterLines {
+public:
+    explicit MeterLines(std::string_view content) : p_(content.data()), end_(content.data() + content.size()) {}
+
+    bool next(std::string_view& line, bool& ascii) {
+        if (p_ == end_) return false;
+        const char* start = p_;
+        unsigned char high = 0;
+        while (p_ != end_ && *p_ != '\n') high |= static_cast<unsigned char>(*p_++);
+        line = std::string_view(start, static_cast<size_t>(p_ - start));
+        if (p_ != end_) ++p_;  // the LF
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        ascii = high < 0x80;
+        return true;
+    }
+
+private:
+    const char* p_;
+    const char* end_;
+};
+
+// The comma-separated fields of a line, as FieldCursor gives them, split by a byte loop
+// (the fields of a meter line are a few bytes each).
+class MeterFields {
+public:
+    explicit MeterFields(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
+
+    // The next field; false once the field after the last comma has been given.
+    bool next(std::string_view& field) {
+        if (done_) return false;
+        const char* start = p_;
+        while (p_ != end_ && *p_ != ',') ++p_;
+        field = std::string_view(start, static_cast<size_t>(p_ - start));
+        if (p_ == end_)
+            done_ = true;
+        else
+            ++p_;  // the comma
+        ++index_;
+        return true;
+    }
+    // 1 for the first field, after next() gave it.
+    size_t index() const { return index_; }
+
+private:
+    const char* p_;
+    const char* end_;
+    bool done_ = false;
+    size_t index_ = 0;
+};
+
+// Blanks (only ' ') cut from both ends, as trimSpaces does.
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// A level the meter could only bound ("<20.0", ">120.0").
+bool isBound(std::string_view value) {
+    for (char c : value)
+        if (c == '<' || c == '>') return true;
+    return false;
+}
+
 // The fields after the first one of a table header line.
-void readHeader(FieldCursor& fields, Columns& columns) {
+void readHeader(MeterFields& fields, Columns& columns) {
     const Texts& t = texts();
     std::string_view f;
     while (fields.next(f)) {
@@ -71,11 +139,11 @@ void readHeader(FieldCursor& fields, Columns& columns) {
 }
 
 // A data line whose first field is `first`; `fields` stands after it.
-void readDataLine(std::string_view first, FieldCursor& fields, const Columns& columns, PlaceAccumulator& acc,
+void readDataLine(std::string_view first, MeterFields& fields, const Columns& columns, PlaceAccumulator& acc,
                   const ErrorLog& log, SjView fileLabel) {
     if (columns.band == 0) return;  // no table header yet
     const Texts& t = texts();
-    std::string_view name = trimSpaces(first);
+    std::string_view name = trimmed(first);
     int channel = -1;
     std::string_view band;
     // The row's BER value is filed under the row's own layer once the row is read,
@@ -86,7 +154,7 @@ void readDataLine(std::string_view first, FieldCursor& fields, const Columns& co
     std::string_view field;
     while (fields.next(field)) {
         const size_t col = fields.index() - 1;
-        std::string_view value = trimSpaces(field);
+        std::string_view value = trimmed(field);
         if (col == columns.band) {
             band = value;
             channel = ChannelCatalog::instance().findChannel(name, band);
@@ -98,8 +166,7 @@ void readDataLine(std::string_view first, FieldCursor& fields, const Columns& co
         if (col == columns.layer) layerValue = value;
         if (channel < 0) continue;  // value columns before the band column store nothing
         if (col == columns.frequency) acc.value(BlockRow::Frequency, channel) = value;
-        if (col == columns.level && !contains(value, "<") && !contains(value, ">"))
-            acc.value(BlockRow::Level, channel) = value;
+        if (col == columns.level && !isBound(value)) acc.value(BlockRow::Level, channel) = value;
         if (col == columns.cn) {
             bool merBand = band == t.terrestrial || band == "CATV";
             acc.value(merBand ? BlockRow::Mer : BlockRow::Cn, channel) = value;
@@ -123,18 +190,18 @@ void readMeasurementContent(std::string_view content, const std::string& placeNa
     acc.place = placeName;
     acc.modeBits = 0;
     Columns columns;
-    LineCursor cursor(content);
+    MeterLines lines(content);
     std::string_view raw;
+    bool ascii = true;
     std::string converted;
-    while (cursor.next(raw)) {
+    while (lines.next(raw, ascii)) {
         // Most lines of a MULTI file are plain ASCII and need no conversion.
         std::string_view line = raw;
-        const bool ascii = isAscii(raw);
         if (!ascii) {
-            converted = toCp932(raw).bytes;
+            toCp932(raw, converted);
             line = converted;
         }
-        FieldCursor fields(line);
+        MeterFields fields(line);
         std::string_view first;
         fields.next(first);
         // The second field of an information line; it stays empty when the line has none.
@@ -178,6 +245,24 @@ bool readMeasurementFile(const std::filesystem::path& path, const std::string& p
     if (!read && fallback) {
         std::filesystem::path other = fallback();
         read = other != path && readWholeFile(other, content);
+    }
+    if (!read) {
+        log.append(fileLabel, texts().cannotOpen);
+        return false;
+    }
+    readMeasurementContent(content, placeName, acc, log, fileLabel);
+    return true;
+}
+
+bool readMeasurementFile(FolderFileReader& files, const std::filesystem::path& folder,
+                         const std::filesystem::path& name, const std::string& placeName, PlaceAccumulator& acc,
+                         const ErrorLog& log, SjView fileLabel,
+                         const std::function<std::filesystem::path()>& fallback) {
+    std::string_view content;
+    bool read = files.read(folder, name, content);
+    if (!read && fallback) {
+        std::filesystem::path other = fallback();
+        read = other != folder / name && files.read(other, content);
     }
     if (!read) {
         log.append(fileLabel, texts().cannotOpen);

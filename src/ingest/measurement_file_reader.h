@@ -15,6 +15,7 @@
 namespace mireva {
 
 class ErrorLog;
+class FolderFileReader;
 
 // Reads the file's content (UTF-8 bytes) into `acc` for the place `placeName`;
 // problems are logged with `fileLabel` (the file's path) as the file name field.
@@ -25,6 +26,13 @@ void readMeasurementContent(std::string_view content, const std::string& placeNa
 // given) before giving up. False (after logging "ファイルを開けません") when
 // the file cannot be opened or read.
 bool readMeasurementFile(const std::filesystem::path& path, const std::string& placeName, PlaceAccumulator& acc,
+                         const ErrorLog& log, SjView fileLabel,
+                         const std::function<std::filesystem::path()>& fallback = {});
+
+// As above, for the file `name` in `folder`, read through `files` (a reading run reads
+// thousands of files of a few folders).
+bool readMeasurementFile(FolderFileReader& files, const std::filesystem::path& folder,
+                         const std::filesystem::path& name, const std::string& placeName, PlaceAccumulator& acc,
                          const ErrorLog& log, SjView fileLabel,
                          const std::function<std::filesystem::path()>& fallback = {});
 

@@ -9,11 +9,9 @@ void PlaceAccumulator::clear() {
     modeBits = 0;
     offsetsText = ChannelCatalog::instance().initialOffsetsText();
     for (int r = 0; r < kRowsPerPlace; ++r) {
-        for (short channel : notedList_[r]) {
-            values[r][channel].clear();
-            noted_[r][channel] = 0;
-        }
-        notedList_[r].clear();
+        const BlockRow row = static_cast<BlockRow>(r);
+        forEachSetChannel(row, [&](int channel) { values[r][channel].clear(); });
+        set_[r].fill(0);
     }
 }
 

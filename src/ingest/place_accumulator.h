@@ -3,8 +3,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "core/channel_catalog.h"
 #include "core/worksheet_layout.h"
@@ -18,29 +19,32 @@ struct PlaceAccumulator {
     unsigned modeBits = 0;
     std::string offsetsText;
     // One text per block row (BlockRow order) and channel index; empty = no value read.
-    // Texts are set through value(), which notes the channel: a place holds values for
+    // Texts are set through value(), which marks the channel: a place holds values for
     // a few dozen of the 510 channels, and clearing and writing go by those alone.
     std::array<std::array<std::string, kChannelCount>, kRowsPerPlace> values;
 
     std::string& value(BlockRow row, int channel) {
-        const int r = static_cast<int>(row);
-        if (!noted_[r][channel]) {
-            noted_[r][channel] = 1;
-            notedList_[r].push_back(static_cast<short>(channel));
-        }
-        return values[r][channel];
+        set_[static_cast<int>(row)][static_cast<size_t>(channel) / 64] |= uint64_t{1} << (channel % 64);
+        return values[static_cast<int>(row)][channel];
     }
     const std::string& value(BlockRow row, int channel) const { return values[static_cast<int>(row)][channel]; }
 
-    // The channels of a row whose text was set since clear(), in the order first set.
-    const std::vector<short>& setChannels(BlockRow row) const { return notedList_[static_cast<int>(row)]; }
+    // Calls f(channel) for every channel of a row whose text was set since clear(), in
+    // channel order.
+    template <typename F>
+    void forEachSetChannel(BlockRow row, F&& f) const {
+        const auto& words = set_[static_cast<int>(row)];
+        for (size_t w = 0; w < words.size(); ++w)
+            for (uint64_t bits = words[w]; bits != 0; bits &= bits - 1)
+                f(static_cast<int>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
+    }
 
     // Start of a place: every text empty, no mode bits, the initial offsets text.
     void clear();
 
 private:
-    std::array<std::array<unsigned char, kChannelCount>, kRowsPerPlace> noted_{};
-    std::array<std::vector<short>, kRowsPerPlace> notedList_;
+    static constexpr size_t kSetWords = (kChannelCount + 63) / 64;
+    std::array<std::array<uint64_t, kSetWords>, kRowsPerPlace> set_{};  // one bit per channel set
 };
 
 }  // namespace mireva

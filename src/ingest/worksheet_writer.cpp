@@ -1,8 +1,6 @@
 #include "ingest/worksheet_writer.h"
 
-#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "core/cp932.h"
 #include "core/worksheet_file_writer.h"
@@ -73,22 +71,30 @@ void appendPlaceBlock(std::string& out, const PlaceAccumulator& acc, const Chann
         out += acc.offsetsText;
         if (allWanted) {
             // Every field is the empty mark but those of the channels set: the run of
-            // empty marks is copied between them.
-            thread_local std::vector<short> set;
-            set.assign(acc.setChannels(row).begin(), acc.setChannels(row).end());
-            std::sort(set.begin(), set.end());
+            // empty marks is copied between them, into a row sized once.
             constexpr size_t kEmptyField = 1 + (sizeof kEmptyMark - 1);  // ',' and the mark
-            size_t from = 0;
-            for (short c : set) {
+            size_t length = allEmpty.size();
+            acc.forEachSetChannel(row, [&](int c) {
                 const std::string& text = acc.value(row, c);
-                if (!isValue(text)) continue;
-                out.append(allEmpty, from * kEmptyField, (static_cast<size_t>(c) - from) * kEmptyField);
-                out += ',';
-                out += text;
+                if (isValue(text)) length = length - kEmptyField + 1 + text.size();
+            });
+            const size_t at = out.size();
+            out.resize(at + length);
+            char* p = out.data() + at;
+            size_t from = 0;
+            acc.forEachSetChannel(row, [&](int c) {
+                const std::string& text = acc.value(row, c);
+                if (!isValue(text)) return;
+                const size_t empties = (static_cast<size_t>(c) - from) * kEmptyField;
+                std::memcpy(p, allEmpty.data() + from * kEmptyField, empties);
+                p += empties;
+                *p++ = ',';
+                std::memcpy(p, text.data(), text.size());
+                p += text.size();
                 summary.apply(row, c, true);
                 from = static_cast<size_t>(c) + 1;
-            }
-            out.append(allEmpty, from * kEmptyField, std::string::npos);
+            });
+            std::memcpy(p, allEmpty.data() + from * kEmptyField, allEmpty.size() - from * kEmptyField);
             // An empty mark in these rows says the row is in use all the same.
             if (marksPresence) summary.apply(row, 0, false);
             endWorksheetLine(out);

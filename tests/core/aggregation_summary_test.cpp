@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/worksheet_document.h"
 #include "support/test_support.h"
 
@@ -26,6 +28,30 @@ TEST(AggregationSummary, RulesPerRow) {
     EXPECT_EQ(s.columnHasValue[41], 0) << "the group's select-all slot is never set";
     s.apply(BlockRow::BerA, 8, true);
     EXPECT_EQ(s.berPresent, 1);
+}
+
+// Fields split into two parts, the rules applied to each part on its own and the marks
+// of the second taken into the first: the same summary as the rules applied to every
+// field in one summary.
+TEST(AggregationSummary, TakingMarksEqualsApplyingTheRulesInOne) {
+    struct Field {
+        BlockRow row;
+        int channel;
+        bool value;
+    };
+    const std::vector<Field> fields = {{BlockRow::Level, 40, true},  {BlockRow::Frequency, 7, true},
+                                       {BlockRow::Mer, 9, false},    {BlockRow::BerC, 12, false},
+                                       {BlockRow::BerA, 12, true},   {BlockRow::Cn, 300, true},
+                                       {BlockRow::Level, 509, true}, {BlockRow::LocalOsc, 3, true}};
+    for (size_t split = 0; split <= fields.size(); ++split) {
+        AggregationSummary whole, first, second;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            whole.apply(fields[i].row, fields[i].channel, fields[i].value);
+            (i < split ? first : second).apply(fields[i].row, fields[i].channel, fields[i].value);
+        }
+        first.takeMarks(second);
+        EXPECT_EQ(first, whole) << "split at " << split;
+    }
 }
 
 TEST(SummarySets, ResetRestoresArraysButNotPresence) {

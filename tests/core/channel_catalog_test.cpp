@@ -32,8 +32,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FindCase{"20", "地デジ(換算)", 7}, FindCase{"20", "CATV(換算)", 159},
                       FindCase{"20", "地デジ", -1}, FindCase{"BS-1", "BS", 40}, FindCase{"ND1", "110°CS", 77},
                       FindCase{"H-11", "スカパー！プレミアムサービス光", 388}, FindCase{"PL 20", "PILOT", 509},
-                      FindCase{"UL-L", "LTE", 359}, FindCase{"13", "", -1}, FindCase{"", "CATV", -1}),
+                      FindCase{"UL-L", "LTE", 359}, FindCase{"13", "", -1}, FindCase{"", "CATV", -1},
+                      // One byte or one letter's case away from a known channel, and the
+                      // band and name texts cut at another place.
+                      FindCase{"bs-1", "BS", -1}, FindCase{"BS-1", "bs", -1}, FindCase{"BS-", "BS", -1},
+                      FindCase{"BS-1 ", "BS", -1}, FindCase{"BS-3", "BS", 41}, FindCase{"BS-25", "BS", -1},
+                      FindCase{"c13", "CATV", -1}, FindCase{"C13", "CATV", 93}, FindCase{"3", "CATV1", -1},
+                      FindCase{"113", "CATV", -1}, FindCase{"13", "CATVX", -1}, FindCase{"13", "CAT", -1}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// Every channel of the catalog is found by its own band and name.
+TEST(ChannelCatalog, FindsEveryChannelByItsBandAndName) {
+    for (int c = 0; c < kChannelCount; ++c) {
+        const ChannelEntry& e = cat().channel(c);
+        EXPECT_EQ(cat().findChannel(e.name, e.band), c) << e.name;
+    }
+}
 
 TEST(ChannelCatalog, GroupsCoverEveryChannelInOrder) {
     int next = 0;

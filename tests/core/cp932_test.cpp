@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mireva {
 namespace {
@@ -34,6 +35,24 @@ TEST(Cp932, ConvertsJapaneseBothWays) {
 // The meter's text is converted as Windows converts it, on every platform: best fits
 // where Windows has them, "?" for the rest, beyond the plane and bad UTF-8 as Windows
 // splits them. (tests/core/cp932_dump.cpp compares every character with Windows.)
+// Converting into one buffer text after text, longer and shorter, plain ASCII and not,
+// valid and not: each time the same bytes as a fresh conversion, nothing of the text before.
+TEST(Cp932, ConvertingIntoAKeptBufferGivesTheSameBytes) {
+    const std::vector<std::string> texts = {"チャンネル名称,BAND,周波数(MHz),レベル(dBuV),CN(dB),BER",
+                                            "20,地上デジタル,515.142857,45.3",
+                                            "ab",
+                                            "",
+                                            "日付,2013/04/05",
+                                            "4\xFF"
+                                            "5.0,1😀2,〜−",
+                                            "plain ASCII line that is longer than the one before it"};
+    std::string buffer = "left over";
+    for (const std::string& text : texts) {
+        toCp932(text, buffer);
+        EXPECT_EQ(buffer, toCp932(text).bytes) << text;
+    }
+}
+
 TEST(Cp932, WritesWhatCodePage932LacksAsWindowsDoes) {
     struct Case {
         const char* what;

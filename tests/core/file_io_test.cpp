@@ -362,6 +362,87 @@ TEST(ReadWholeFile, ReadsEveryByteOrSaysWhyNot) {
 #endif
 }
 
+// Files of two folders read one after another through one reader: every read gives
+// exactly the file's bytes, whether it is larger or smaller than the one before (its
+// buffer is used again) and when a file changed its size between two reads of it.
+TEST(FolderFileReader, EveryReadGivesExactlyTheFilesBytes) {
+    test::TempDir dir;
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    auto bytesOf = [](size_t size, int seed) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + static_cast<size_t>(seed)) % 251);
+        return bytes;
+    };
+    struct Step {
+        const char* folder;
+        const char* name;
+        size_t size;  // the file is written with this size just before it is read
+    };
+    const std::vector<Step> steps = {{"a", "big", size_t{3} << 20},
+                                     {"a", "small", 10},
+                                     {"b", "empty", 0},
+                                     {"b", "one", 1},
+                                     {"a", "big", 65537},
+                                     {"a", "big", 5},
+                                     {"b", "one", size_t{1} << 20},
+                                     {"a", "small", 65536},
+                                     {"b", "one", 0}};
+    FolderFileReader reader;
+    int seed = 0;
+    for (const Step& step : steps) {
+        const std::string bytes = bytesOf(step.size, ++seed);
+        test::writeFile(dir / step.folder / step.name, bytes);
+        std::string_view read;
+        ASSERT_TRUE(reader.read(dir / step.folder, step.name, read)) << step.folder << "/" << step.name;
+        EXPECT_EQ(read, bytes) << step.folder << "/" << step.name << " of " << step.size << " bytes";
+        std::string_view whole;
+        ASSERT_TRUE(reader.read(dir / step.folder / step.name, whole));
+        EXPECT_EQ(whole, bytes) << "by its path";
+    }
+#ifdef __linux__
+    // A file without a size of its own is read to its end.
+    std::string_view status;
+    ASSERT_TRUE(reader.read("/proc/self", "status", status));
+    EXPECT_NE(status.find("Name:"), std::string_view::npos);
+#endif
+}
+
+// What cannot be read fails with the system's reason, and the reader goes on reading
+// after it.
+TEST(FolderFileReader, WhatCannotBeReadSaysWhy) {
+    test::TempDir dir;
+    fs::create_directories(dir / "a" / "folder");
+    test::writeFile(dir / "a" / "file", "bytes");
+    struct Case {
+        fs::path folder, name;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {dir / "a", "missing", ENOENT},
+        {dir / "none", "file", ENOENT},
+#ifndef _WIN32
+        {dir / "a", "folder", EISDIR},
+        {dir / "a" / "file", "x", ENOTDIR},  // a file where the folder should be
+#endif
+    };
+    FolderFileReader reader;
+    for (const Case& c : cases) {
+        std::string_view read;
+        errno = 0;
+        EXPECT_FALSE(reader.read(c.folder, c.name, read)) << c.folder << " " << c.name;
+        EXPECT_EQ(errno, c.error) << c.folder << " " << c.name;
+        ASSERT_TRUE(reader.read(dir / "a", "file", read));
+        EXPECT_EQ(read, "bytes");
+    }
+    // A folder that appears after a first attempt failed is read from.
+    std::string_view read;
+    EXPECT_FALSE(reader.read(dir / "later", "file", read));
+    test::writeFile(dir / "later" / "file", "now");
+    ASSERT_TRUE(reader.read(dir / "later", "file", read));
+    EXPECT_EQ(read, "now");
+}
+
 // Scratch files left by a writer that died (killed, a power cut): the next write in
 // their folder removes those no process holds once they are kAbandonedScratchAge old,
 // and nothing else.

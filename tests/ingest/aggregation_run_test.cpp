@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "core/text.h"
 #include "core/worksheet_document.h"
+#include "ingest/error_log.h"
+#include "ingest/measurement_file_reader.h"
+#include "ingest/meter_path.h"
+#include "ingest/place_accumulator.h"
 #include "ingest/worksheet_writer.h"
 #include "ingest_test_support.h"
 
@@ -23,6 +29,16 @@ const char kNotAggregatable[] = "「データロガー」「PNG」「MP4」は�
 std::string level20(const char* level, const char* date = "日付,2013/04/05") {
     return meterLines({date, "時刻,10:20:30", "測定モード,UHF", "チャンネル名称,BAND,レベル(dBuV)"}) +
            "20,地上デジタル," + level + "\r\n";
+}
+
+// The components of a path written with '/'.
+std::vector<std::string> splitPath(const std::string& relative) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t slash; (slash = relative.find('/', from)) != std::string::npos; from = slash + 1)
+        parts.push_back(relative.substr(from, slash - from));
+    parts.push_back(relative.substr(from));
+    return parts;
 }
 
 class Run : public ::testing::Test {
@@ -379,6 +395,122 @@ TEST_F(ManyPlaces, AWriteFailureMidRunStopsAtThePlaceThatCouldNotBeWritten) {
     EXPECT_EQ(test::logEntries(record_.errorLogPath), expectedLog(reached));
 }
 #endif
+
+#ifndef _WIN32
+// Whichever piece of the worksheet the disk refuses (the first, one in the middle, one
+// near the end), the run stops at the place whose block it was: the counts and the log
+// lines stop at that place and the previous worksheet stays.
+TEST_F(ManyPlaces, AWriteFailureAnywhereStopsAtItsPlace) {
+    writeSite();
+    for (unsigned long long limit : {64ull << 10, 300ull << 10, 900ull << 10, 1300ull << 10}) {
+        test::writeFile(record_.worksheetPath, "previous\r\n");
+        int result = 0;
+        {
+            test::FileSizeLimit full(limit);
+            result = run();
+        }
+        EXPECT_EQ(result, 1) << limit;
+        EXPECT_EQ(test::readFile(record_.worksheetPath), "previous\r\n") << limit;
+        const int reached = record_.placesWritten + 1;
+        EXPECT_LT(reached, kPlaces) << limit;
+        EXPECT_EQ(record_.filesRead, reached + reached / 3) << limit;
+        EXPECT_EQ(record_.missingFiles, reached) << limit;
+        EXPECT_EQ(test::logEntries(record_.errorLogPath), expectedLog(reached)) << limit;
+    }
+}
+#endif
+
+// Sites of as many places as fit in a few batches of the reading threads, and one or
+// two more or fewer, with missing files, unknown channels, places without a date,
+// non-aggregatable items and names in another letter case spread over them: the
+// worksheet, the log, the counts and the summary are those of the places read one after
+// another, each file through readMeasurementFile and each block through appendPlaceBlock.
+TEST_F(Run, EveryPlaceCountGivesTheBlocksAndLogOfThePlacesReadInTurn) {
+    for (int places : {1, 2, 7, 8, 9, 15, 16, 17, 33, 70}) {
+        test::TempDir dir;
+        record_.dataFolder = dir / "data";
+        record_.locationTablePath = dir / "list.csv";
+        record_.errorLogPath = dir / "errorlog.csv";
+        record_.worksheetPath = dir / "worksheet.csv";
+        record_.summary = AggregationSummary{};
+        struct Item {
+            std::string relative;  // as the table names it
+            std::string content;   // empty: no file
+            bool skip = false;
+        };
+        std::vector<std::vector<Item>> items(static_cast<size_t>(places));
+        for (int n = 1; n <= places; ++n) {
+            std::vector<Item>& place = items[static_cast<size_t>(n) - 1];
+            const std::string level = std::to_string(20 + n % 60) + "." + std::to_string(n % 10);
+            const std::string own = "SINGLE/20130405/CSV/p" + std::to_string(n) + ".csv";
+            if (n % 6 == 0)
+                place.push_back({own, level20(level.c_str(), "測定データ名,x")});  // no date
+            else
+                place.push_back({own, level20(level.c_str())});
+            if (n % 4 == 0) place.push_back({"SINGLE/20130405/CSV/gone" + std::to_string(n) + ".csv", ""});
+            if (n % 5 == 0)
+                place.push_back({"MULTI/20130405/CSV/m" + std::to_string(n) + ".csv",
+                                 level20("30.0") + "99,地上デジタル,50.0\r\nbs-1,BS,51.0\r\nBS-1,BS," +
+                                     std::to_string(n) + ".5\r\n"});
+            if (n % 7 == 0) place.push_back({"PNG/20130405/PNG/i" + std::to_string(n) + ".png", "", true});
+            if (n % 9 == 0)  // listed in upper case, stored in lower case
+                place.push_back({"SINGLE/20130405/CSV/Q" + std::to_string(n) + ".CSV", level20("33.3")});
+        }
+        std::string tableText = std::string(kHeader) + "\r\n";
+        int no = 0;
+        for (int n = 1; n <= places; ++n) {
+            for (const Item& item : items[static_cast<size_t>(n) - 1]) {
+                std::string relative = item.relative;
+                std::replace(relative.begin(), relative.end(), '/', ',');
+                tableText += std::to_string(++no) + "," + relative + ",P," + std::to_string(n) + "\r\n";
+                if (item.content.empty()) continue;
+                std::string stored = item.relative;
+                if (n % 9 == 0 && item.relative.find("/Q") != std::string::npos)
+                    for (size_t i = stored.rfind('/') + 1; i < stored.size(); ++i)
+                        stored[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(stored[i])));
+                test::writeFile(record_.dataFolder / stored, item.content);
+            }
+        }
+        test::writeFile(record_.locationTablePath, cp(tableText));
+
+        // The places read in turn, last item first.
+        const ErrorLog expectedLog(dir / "expected-log.csv");
+        expectedLog.begin();
+        std::string expected = worksheetHeaderLines(record_.channelWanted);
+        AggregationSummary summary;
+        int filesRead = 0, missing = 0, skipped = 0, written = 0;
+        PlaceAccumulator acc;
+        for (int n = 1; n <= places; ++n) {
+            acc.clear();
+            const std::vector<Item>& place = items[static_cast<size_t>(n) - 1];
+            for (auto it = place.rbegin(); it != place.rend(); ++it) {
+                if (it->skip) {
+                    ++skipped;
+                    continue;
+                }
+                const Sj label{record_.dataFolder.string() + "/" + it->relative};
+                const fs::path exact = record_.dataFolder / it->relative;
+                auto lowerCase = [&]() { return locateMeterFile(record_.dataFolder, splitPath(it->relative)); };
+                if (readMeasurementFile(exact, "P" + std::to_string(n), acc, expectedLog, label, lowerCase))
+                    ++filesRead;
+                else
+                    ++missing;
+            }
+            if (acc.date.empty()) continue;
+            appendPlaceBlock(expected, acc, record_.channelWanted, summary);
+            ++written;
+        }
+
+        EXPECT_EQ(run(), 0) << places;
+        EXPECT_EQ(test::readFile(record_.worksheetPath), expected) << places;
+        EXPECT_EQ(test::logEntries(record_.errorLogPath), test::logEntries(dir / "expected-log.csv")) << places;
+        EXPECT_EQ(record_.summary, summary) << places;
+        EXPECT_EQ(record_.placesWritten, written) << places;
+        EXPECT_EQ(record_.filesRead, filesRead) << places;
+        EXPECT_EQ(record_.missingFiles, missing) << places;
+        EXPECT_EQ(record_.nonAggregatable, skipped) << places;
+    }
+}
 
 // The run streams its blocks and a worksheet operation saves a whole document, both
 // through the one worksheet writer: a run's file, read and saved again unchanged, keeps

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/channel_catalog.h"
 #include "ingest/error_log.h"
 #include "ingest_test_support.h"
 
@@ -231,6 +232,54 @@ TEST_F(MeterFile, MissingFileIsLogged) {
     EXPECT_FALSE(readMeasurementFile(dir_.path(), "P", acc_, log_, "data/"));  // a folder is no file
     EXPECT_EQ(log(), (std::vector<std::string>{"data/none.csv,ファイルを開けません", "data/,ファイルを開けません"}));
     EXPECT_EQ(acc_.place, "");
+}
+
+// The same two data lines laid out in the forms a meter file can take: each gives the
+// same values, whatever ends its lines and wherever blanks and empty fields stand.
+TEST_F(MeterFile, LineEndsBlanksAndEmptyFieldsGiveTheSameValues) {
+    struct Layout {
+        const char* what;
+        std::string content;
+    };
+    const std::string header = "チャンネル名称,BAND,周波数(MHz),レベル(dBuV),BER";
+    const std::vector<Layout> layouts = {
+        {"CR LF", header + "\r\n20,地上デジタル,515.1,45.3,1.0E-05\r\nBS-1,BS,1049.5,60.2,---\r\n"},
+        {"LF", header + "\n20,地上デジタル,515.1,45.3,1.0E-05\nBS-1,BS,1049.5,60.2,---\n"},
+        {"last line without its end", header + "\r\n20,地上デジタル,515.1,45.3,1.0E-05\r\nBS-1,BS,1049.5,60.2,---"},
+        {"blank and empty lines between",
+         header + "\r\n\r\n20,地上デジタル,515.1,45.3,1.0E-05\n\nBS-1,BS,1049.5,60.2,---\r\n"},
+        {"blanks around fields",
+         header + "\r\n 20 ,地上デジタル, 515.1 ,45.3  ,1.0E-05\r\nBS-1 , BS,1049.5,  60.2,--- \r\n"},
+        {"fields after the last column",
+         header + "\r\n20,地上デジタル,515.1,45.3,1.0E-05,,x\r\nBS-1,BS,1049.5,60.2,---,\r\n"},
+    };
+    const int bs1 = ChannelCatalog::instance().findChannel("BS-1", "BS");
+    for (const Layout& layout : layouts) {
+        acc_.clear();
+        read(layout.content);
+        EXPECT_EQ(value(BlockRow::Frequency, kUhf20), "515.1") << layout.what;
+        EXPECT_EQ(value(BlockRow::Level, kUhf20), "45.3") << layout.what;
+        EXPECT_EQ(value(BlockRow::Ber, kUhf20), "1.0E-05") << layout.what;
+        EXPECT_EQ(value(BlockRow::Frequency, bs1), "1049.5") << layout.what;
+        EXPECT_EQ(value(BlockRow::Level, bs1), "60.2") << layout.what;
+        EXPECT_EQ(value(BlockRow::Ber, bs1), "---") << layout.what;
+    }
+    EXPECT_EQ(log(), std::vector<std::string>{});
+}
+
+// A channel name or band one byte or one letter's case away from a known channel is
+// no channel: the line is logged and stores nothing.
+TEST_F(MeterFile, NamesCloseToAKnownChannelAreUnknown) {
+    const int bs1 = ChannelCatalog::instance().findChannel("BS-1", "BS");
+    const std::vector<std::string> lines = {"bs-1,BS,60.0", "BS-1,bs,60.0",  "BS-,BS,60.0",  "BS-1x,BS,60.0",
+                                            "BS_1,BS,60.0", "BS-1,BSX,60.0", "B,S-1BS,60.0", "BS-1,BS ,61.5"};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        acc_.clear();
+        read(meterLines({"チャンネル名称,BAND,レベル(dBuV)"}) + lines[i] + "\r\n");
+        const bool known = i + 1 == lines.size();  // blanks around a field are no part of it
+        EXPECT_EQ(value(BlockRow::Level, bs1), known ? "61.5" : "") << lines[i];
+    }
+    EXPECT_EQ(log(), std::vector<std::string>(lines.size() - 1, "f.csv,チャンネルが見つかりません"));
 }
 
 }  // namespace
