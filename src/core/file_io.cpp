@@ -284,6 +284,50 @@ std::FILE* openFile(const fs::path& path, const char* mode) {
 #endif
 }
 
+#ifndef _WIN32
+namespace {
+// Opens `path` (relative to the open folder `folder`, or AT_FDCWD) for reading, again
+// when a signal interrupts the call.
+int openForReading(int folder, const char* path, int flags = 0) {
+    int fd;
+    do {
+        fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC | flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Reads the open file `fd` to its end into `buffer`, from its start, and closes it. One
+// read of the file's size (and a byte more, so that a file that has not grown is read
+// whole by the first call and the second finds its end); a file that grows meanwhile, or
+// one without a size, is read to its end all the same. The buffer only grows: what it
+// held before is overwritten, never cleared. Returns the bytes read; `failed` when a read
+// failed, with errno saying why.
+size_t readToEndAndClose(int fd, std::string& buffer, bool& failed) {
+    struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    const size_t wanted = sized ? static_cast<size_t>(st.st_size) + 1 : size_t{1} << 16;
+    if (buffer.size() < wanted) buffer.resize(std::max(wanted, buffer.size() * 2));
+    size_t used = 0;
+    int readError = 0;
+    for (;;) {
+        if (used == buffer.size()) buffer.resize(buffer.size() * 2);
+        const ssize_t n = ::read(fd, buffer.data() + used, buffer.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            readError = errno;
+            break;
+        }
+        if (n == 0) break;
+        used += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    failed = readError != 0;
+    if (failed) errno = readError;  // the caller may name the reason
+    return used;
+}
+}  // namespace
+#endif
+
 bool readWholeFile(const fs::path& path, std::string& out) {
     out.clear();
     // One read into a buffer of the file's size (a 2,000-place worksheet is over 30 MB);
@@ -309,36 +353,11 @@ bool readWholeFile(const fs::path& path, std::string& out) {
 #else
     // The system's own calls rather than a stream: a stream asks for the file's status a
     // second time to size its buffer, and a reading run opens thousands of small files.
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openForReading(AT_FDCWD, path.c_str());
     if (fd < 0) return false;
-    struct stat st {};
-    const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-    // One byte more than the size, so that a file that has not grown is read whole by
-    // the first call and the second finds its end.
-    size_t capacity = sized ? static_cast<size_t>(st.st_size) + 1 : size_t{1} << 16;
-    size_t used = 0;
-    int readError = 0;
-    for (;;) {
-        if (out.size() - used < 1) out.resize(std::max(capacity, out.size() * 2));
-        const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            readError = errno;
-            break;
-        }
-        if (n == 0) break;
-        used += static_cast<size_t>(n);
-    }
-    out.resize(used);
-    ::close(fd);
-    if (readError) {
-        errno = readError;  // the caller may name the reason
-        return false;
-    }
-    return true;
+    bool failed = false;
+    out.resize(readToEndAndClose(fd, out, failed));
+    return !failed;
 #endif
 }
 
@@ -689,10 +708,7 @@ size_t AtomicFileBatch::pending() const {
     return entries_.size();
 }
 
-bool AtomicFileBatch::commit(std::vector<Failure>* failures) {
-    const bool synced = sync(failures);
-    return place(failures) && synced;
-}
+bool AtomicFileBatch::commit(std::vector<Failure>* failures) { return place(failures); }
 
 bool AtomicFileBatch::sync(std::vector<Failure>* failures) {
     const std::lock_guard<std::mutex> hold(mutex_);
@@ -772,59 +788,27 @@ FolderFileReader::~FolderFileReader() {
 bool FolderFileReader::read(const fs::path& folder, const fs::path& name, std::string_view& bytes) {
     auto it = folders_.find(folder.native());
     if (it == folders_.end()) {
-        int dir;
-        do {
-            dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        } while (dir < 0 && errno == EINTR);
+        const int dir = openForReading(AT_FDCWD, folder.c_str(), O_DIRECTORY);
         // A folder that cannot be opened is tried again for its next file; a run meets
         // few of them.
         if (dir < 0) return false;
         it = folders_.emplace(folder.native(), dir).first;
     }
-    int fd;
-    do {
-        fd = ::openat(it->second, name.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openForReading(it->second, name.c_str());
     if (fd < 0) return false;
     return readOpen(fd, bytes);
 }
 
 bool FolderFileReader::read(const fs::path& path, std::string_view& bytes) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openForReading(AT_FDCWD, path.c_str());
     if (fd < 0) return false;
     return readOpen(fd, bytes);
 }
 
-// Reads the open file to its end and closes it. One read of the file's size (and a byte
-// more, so that a file that has not grown is read whole by the first call and the second
-// finds its end); a file that grows meanwhile, or one without a size, is read to its end
-// all the same. The buffer only grows: what it held before is overwritten, never cleared.
 bool FolderFileReader::readOpen(int fd, std::string_view& bytes) {
-    struct stat st {};
-    const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-    const size_t wanted = sized ? static_cast<size_t>(st.st_size) + 1 : size_t{1} << 16;
-    if (buffer_.size() < wanted) buffer_.resize(std::max(wanted, buffer_.size() * 2));
-    size_t used = 0;
-    int readError = 0;
-    for (;;) {
-        if (used == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-        const ssize_t n = ::read(fd, buffer_.data() + used, buffer_.size() - used);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            readError = errno;
-            break;
-        }
-        if (n == 0) break;
-        used += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (readError) {
-        errno = readError;  // the caller may name the reason
-        return false;
-    }
+    bool failed = false;
+    const size_t used = readToEndAndClose(fd, buffer_, failed);
+    if (failed) return false;
     bytes = std::string_view(buffer_.data(), used);
     return true;
 }

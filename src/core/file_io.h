@@ -180,7 +180,8 @@ public:
     bool commit(std::vector<Failure>* failures = nullptr);
     // Waits until every scratch file added is on the disk.
     bool sync(std::vector<Failure>* failures = nullptr);
-    // Renames each synced scratch file over its target and syncs their folders.
+    // Syncs what sync() has not yet, then renames each scratch file over its target and
+    // syncs their folders.
     bool place(std::vector<Failure>* failures = nullptr);
 
 private:

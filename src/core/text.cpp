@@ -60,13 +60,6 @@ std::string asciiUpper(std::string_view text) {
     return out;
 }
 
-std::string_view trimSpaces(std::string_view text) {
-    size_t b = 0, e = text.size();
-    while (b < e && text[b] == ' ') ++b;
-    while (e > b && text[e - 1] == ' ') --e;
-    return text.substr(b, e - b);
-}
-
 bool LineCursor::next(std::string_view& line) {
     if (rest_.empty()) return false;
     size_t lf = rest_.find('\n');

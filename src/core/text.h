@@ -91,7 +91,12 @@ std::vector<std::string_view> splitFields(std::string_view line);
 std::string_view fieldAt(std::string_view line, size_t index);
 
 // Removes leading and trailing ASCII blanks (0x20 only; tabs stay).
-std::string_view trimSpaces(std::string_view text);
+inline std::string_view trimSpaces(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    return text.substr(b, e - b);
+}
 
 // Byte-for-byte containment, case-sensitive.
 inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }

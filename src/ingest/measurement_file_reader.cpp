@@ -99,13 +99,6 @@ private:
     size_t index_ = 0;
 };
 
-// Blanks (only ' ') cut from both ends, as trimSpaces does.
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
-
 // A level the meter could only bound ("<20.0", ">120.0").
 bool isBound(std::string_view value) {
     for (char c : value)
@@ -143,7 +136,7 @@ void readDataLine(std::string_view first, MeterFields& fields, const Columns& co
                   const ErrorLog& log, SjView fileLabel) {
     if (columns.band == 0) return;  // no table header yet
     const Texts& t = texts();
-    std::string_view name = trimmed(first);
+    std::string_view name = trimSpaces(first);
     int channel = -1;
     std::string_view band;
     // The row's BER value is filed under the row's own layer once the row is read,
@@ -154,7 +147,7 @@ void readDataLine(std::string_view first, MeterFields& fields, const Columns& co
     std::string_view field;
     while (fields.next(field)) {
         const size_t col = fields.index() - 1;
-        std::string_view value = trimmed(field);
+        std::string_view value = trimSpaces(field);
         if (col == columns.band) {
             band = value;
             channel = ChannelCatalog::instance().findChannel(name, band);

@@ -70,9 +70,14 @@ const QImage& drawOnScratchImage(ChartScratch& scratch, const LevelChartModel& m
     return scratch.image;
 }
 
+// A PNG number: four bytes, the most significant first.
+void putBigEndian(char* at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<char>(v >> (24 - 8 * i));
+}
+
 void appendBigEndian(QByteArray& out, std::uint32_t v) {
-    const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                           static_cast<char>(v)};
+    char bytes[4];
+    putBigEndian(bytes, v);
     out.append(bytes, 4);
 }
 
@@ -183,10 +188,8 @@ QByteArray indexedPng(const QImage& image, ChartScratch& scratch) {
     out.reserve(static_cast<qsizetype>(compressedSize + compressedSize / kIdatChunk * 12 + 1024));
     out.append("\x89PNG\r\n\x1a\n", 8);
     char header[13];
-    for (int i = 0; i < 4; ++i) {
-        header[i] = static_cast<char>(width >> (24 - 8 * i));
-        header[4 + i] = static_cast<char>(height >> (24 - 8 * i));
-    }
+    putBigEndian(header, static_cast<std::uint32_t>(width));
+    putBigEndian(header + 4, static_cast<std::uint32_t>(height));
     header[8] = 8;   // bits per index
     header[9] = 3;   // colour type: palette
     header[10] = 0;  // deflate
@@ -201,12 +204,9 @@ QByteArray indexedPng(const QImage& image, ChartScratch& scratch) {
     }
     appendChunk(out, "PLTE", plte, static_cast<size_t>(colours) * 3);
     // The picture's resolution, as Qt writes it for an image of 96 dpi.
-    const std::uint32_t dotsPerMeter = static_cast<std::uint32_t>(image.dotsPerMeterX());
     char phys[9];
-    for (int i = 0; i < 4; ++i) {
-        phys[i] = static_cast<char>(dotsPerMeter >> (24 - 8 * i));
-        phys[4 + i] = static_cast<char>(static_cast<std::uint32_t>(image.dotsPerMeterY()) >> (24 - 8 * i));
-    }
+    putBigEndian(phys, static_cast<std::uint32_t>(image.dotsPerMeterX()));
+    putBigEndian(phys + 4, static_cast<std::uint32_t>(image.dotsPerMeterY()));
     phys[8] = 1;  // per metre
     appendChunk(out, "pHYs", phys, sizeof phys);
     for (size_t at = 0; at < compressedSize; at += kIdatChunk)
