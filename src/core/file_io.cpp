@@ -297,11 +297,11 @@ int openForReading(int folder, const char* path, int flags = 0) {
 }
 
 // Reads the open file `fd` to its end into `buffer`, from its start, and closes it. One
-// read of the file's size (and a byte more, so that a file that has not grown is read
-// whole by the first call and the second finds its end); a file that grows meanwhile, or
-// one without a size, is read to its end all the same. The buffer only grows: what it
-// held before is overwritten, never cleared. Returns the bytes read; `failed` when a read
-// failed, with errno saying why.
+// read of the file's size and a byte more: when it gives exactly the size, the file has
+// not grown and it is whole, so no second read is needed to find its end. A file that
+// changes size meanwhile, or one without a size, is read to its end all the same. The
+// buffer only grows: what it held before is overwritten, never cleared. Returns the bytes
+// read; `failed` when a read failed, with errno saying why.
 size_t readToEndAndClose(int fd, std::string& buffer, bool& failed) {
     struct stat st {};
     const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
@@ -319,6 +319,7 @@ size_t readToEndAndClose(int fd, std::string& buffer, bool& failed) {
         }
         if (n == 0) break;
         used += static_cast<size_t>(n);
+        if (sized && used == wanted - 1 && used == static_cast<size_t>(n)) break;  // whole at the first call
     }
     ::close(fd);
     failed = readError != 0;
