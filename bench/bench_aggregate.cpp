@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "core/file_io.h"
@@ -152,10 +153,25 @@ bool dropPageCache() {
     return static_cast<bool>(drop);
 }
 
-double secondsOf(const std::function<void()>& work) {
+// The processor time of this process so far, every thread's, user and system.
+double processorSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The wall time of `work`; its processor time is added to `processor`. Processor time
+// varies less than wall time on a shared machine: it shows the work done.
+double secondsOf(const std::function<void()>& work, double& processor) {
+    const double processorBefore = processorSeconds();
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    processor += processorSeconds() - processorBefore;
+    return wall;
 }
 
 // The run and its floor, one after the other in every iteration; the iteration's time
@@ -172,21 +188,26 @@ void BM_RunAgainstFloor(benchmark::State& state) {
     mireva::readWholeFile(first.worksheetPath, worksheet);
     const fs::path copy = s.folder / "worksheet-floor.csv";
     std::string content;
-    double runSeconds = 0, floorSeconds = 0;
+    double runSeconds = 0, floorSeconds = 0, runProcessor = 0, floorProcessor = 0;
     for (auto _ : state) {
         if (cold && !dropPageCache()) {
             state.SkipWithError("cannot drop the page cache (needs root)");
             return;
         }
-        floorSeconds += secondsOf([&] {
-            benchmark::DoNotOptimize(readSiteBytes(s, content));
-            if (!mireva::replaceFileContent(copy, worksheet)) state.SkipWithError("cannot write the floor's file");
-        });
+        floorSeconds += secondsOf(
+            [&] {
+                benchmark::DoNotOptimize(readSiteBytes(s, content));
+                if (!mireva::replaceFileContent(copy, worksheet)) state.SkipWithError("cannot write the floor's file");
+            },
+            floorProcessor);
         if (cold) dropPageCache();
         mireva::RunRecord record = recordFor(s);
-        const double run = secondsOf([&] {
-            if (mireva::aggregationRun(record, [](const mireva::Sj&) {}) != 0) state.SkipWithError("the run failed");
-        });
+        const double run = secondsOf(
+            [&] {
+                if (mireva::aggregationRun(record, [](const mireva::Sj&) {}) != 0)
+                    state.SkipWithError("the run failed");
+            },
+            runProcessor);
         runSeconds += run;
         state.SetIterationTime(run);
     }
@@ -194,6 +215,8 @@ void BM_RunAgainstFloor(benchmark::State& state) {
     state.counters["floor_ms"] = floorSeconds / n * 1e3;
     state.counters["run_ms"] = runSeconds / n * 1e3;
     state.counters["run_per_floor"] = runSeconds / floorSeconds;
+    state.counters["floor_cpu_ms"] = floorProcessor / n * 1e3;
+    state.counters["run_cpu_ms"] = runProcessor / n * 1e3;
     state.counters["worksheet_MB"] = static_cast<double>(worksheet.size()) / 1e6;
 }
 
