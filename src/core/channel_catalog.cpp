@@ -90,11 +90,6 @@ std::vector<std::vector<std::string>> groupNames() {
 
 }  // namespace
 
-const ChannelCatalog& ChannelCatalog::instance() {
-    static const ChannelCatalog catalog;
-    return catalog;
-}
-
 ChannelCatalog::ChannelCatalog() {
     auto names = groupNames();
     int index = 0;

@@ -40,7 +40,11 @@ struct ModeKey {
 
 class ChannelCatalog {
 public:
-    static const ChannelCatalog& instance();
+    // Inline: a reading run asks for it at every value it writes.
+    static const ChannelCatalog& instance() {
+        static const ChannelCatalog catalog;
+        return catalog;
+    }
 
     const ChannelEntry& channel(int index) const { return channels_[index]; }
     const BandGroup& group(int g) const { return groups_[g]; }
@@ -53,6 +57,23 @@ public:
     // after normalising the band: from "(換算)" on everything is cut, and a band that
     // then contains "地デジ" becomes "地上デジタル". -1 when none matches.
     int findChannel(std::string_view name, std::string_view band) const;
+    // The same as findChannel(name, band), trying the channels `near` and `near + 1`
+    // first: a meter file lists its channels in the catalog's order, a terrestrial
+    // channel once per layer, so the channel of the line before is a good guess. No band
+    // of the catalog holds "(換算)" and no band and name are listed twice, so a band and
+    // name equal to a channel's own are that channel and nothing else.
+    int findChannel(std::string_view name, std::string_view band, int near) const {
+        // Names and bands are a few bytes: compared in place rather than by a call.
+        auto same = [](std::string_view a, std::string_view b) {
+            if (a.size() != b.size()) return false;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (a[i] != b[i]) return false;
+            return true;
+        };
+        for (int c = near; c <= near + 1; ++c)
+            if (c >= 0 && c < kChannelCount && same(channels_[c].name, name) && same(channels_[c].band, band)) return c;
+        return findChannel(name, band);
+    }
 
     const std::array<ModeKey, kModeKeyCount>& modeKeys() const { return modeKeys_; }
     // Mode bits whose search text the mode value contains.

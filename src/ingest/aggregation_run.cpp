@@ -310,9 +310,9 @@ int aggregationRun(RunRecord& record, const RunMessageSink& showMessage) {
                             folder = folders.emplace(folderKey, exactMeterPath(record.dataFolder, components)).first;
                         }
                         const fs::path name = pathFromUtf8(fromCp932(SjView{item.components.back()}));
-                        auto otherCase = [&]() {
-                            return locateMeterFile(record.dataFolder, item.components, &listings);
-                        };
+                        auto locate = [&]() { return locateMeterFile(record.dataFolder, item.components, &listings); };
+                        // One reference: small enough for the function object to hold in place.
+                        auto otherCase = [&locate]() { return locate(); };
                         if (readMeasurementFile(files, folder->second, name, place.name, acc, heldLog, label,
                                                 otherCase))
                             ++found.filesRead;

@@ -1,5 +1,11 @@
 #include "ingest/measurement_file_reader.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include "core/channel_catalog.h"
 #include "core/cp932.h"
 #include "core/file_io.h"
@@ -9,10 +15,41 @@
 namespace mireva {
 namespace {
 
+// What a column of the measurement table holds. Header lines set the columns one after
+// another, so a column named again by a later header line can hold two roles.
+enum ColumnRole : uint8_t {
+    kBandColumn = 1,
+    kFrequencyColumn = 2,
+    kLayerColumn = 4,
+    kLevelColumn = 8,
+    kCnColumn = 16,
+    kBerColumn = 32,
+    kLocalOscColumn = 64,
+};
+
 // Column numbers of the measurement table, 0 = not present; column 1 is the field
 // after the channel name.
 struct Columns {
     size_t band = 0, frequency = 0, layer = 0, level = 0, cn = 0, ber = 0, localOsc = 0;
+    // The roles of each column up to the last one that has any: a data line's fields
+    // after it are not looked at.
+    std::vector<uint8_t> roles;
+
+    void updateRoles() {
+        const std::pair<size_t, ColumnRole> all[] = {{band, kBandColumn},
+                                                     {frequency, kFrequencyColumn},
+                                                     {layer, kLayerColumn},
+                                                     {level, kLevelColumn},
+                                                     {cn, kCnColumn},
+                                                     {ber, kBerColumn},
+                                                     {localOsc, kLocalOscColumn}};
+        roles.clear();
+        for (const auto& [col, role] : all) {
+            if (col == 0) continue;
+            if (roles.size() <= col) roles.resize(col + 1, 0);
+            roles[col] |= role;
+        }
+    }
 };
 
 struct Texts {
@@ -47,21 +84,19 @@ const Texts& texts() {
 
 // The lines of a meter file, as LineCursor gives them (each ends at LF, a CR before the
 // LF is dropped, a last line without LF counts when it is not empty), each with whether
-// it is plain ASCII, found in the same pass over its bytes: a meter file is mostly short
-// lines of plain ASCII, for which a byte loop beats a search call.
+// it is plain ASCII.
 class MeterLines {
 public:
     explicit MeterLines(std::string_view content) : p_(content.data()), end_(content.data() + content.size()) {}
 
     bool next(std::string_view& line, bool& ascii) {
         if (p_ == end_) return false;
-        const char* start = p_;
-        unsigned char high = 0;
-        while (p_ != end_ && *p_ != '\n') high |= static_cast<unsigned char>(*p_++);
-        line = std::string_view(start, static_cast<size_t>(p_ - start));
-        if (p_ != end_) ++p_;  // the LF
+        const char* const start = p_;
+        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(end_ - start)));
+        line = std::string_view(start, static_cast<size_t>((lf ? lf : end_) - start));
+        p_ = lf ? lf + 1 : end_;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        ascii = high < 0x80;
+        ascii = isAscii(line);
         return true;
     }
 
@@ -70,8 +105,8 @@ private:
     const char* end_;
 };
 
-// The comma-separated fields of a line, as FieldCursor gives them, split by a byte loop
-// (the fields of a meter line are a few bytes each).
+// The comma-separated fields of a line, as FieldCursor gives them. The fields of a meter
+// line are a few bytes each: a comma is looked for eight bytes at a time, in a word.
 class MeterFields {
 public:
     explicit MeterFields(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
@@ -79,13 +114,17 @@ public:
     // The next field; false once the field after the last comma has been given.
     bool next(std::string_view& field) {
         if (done_) return false;
-        const char* start = p_;
-        while (p_ != end_ && *p_ != ',') ++p_;
-        field = std::string_view(start, static_cast<size_t>(p_ - start));
-        if (p_ == end_)
+        // The scan runs on locals: a char read may alias the members, which would
+        // otherwise be stored back at every byte.
+        const char* const start = p_;
+        const char* const end = end_;
+        const char* p = findComma(start, end);
+        field = std::string_view(start, static_cast<size_t>(p - start));
+        if (p == end)
             done_ = true;
         else
-            ++p_;  // the comma
+            ++p;  // the comma
+        p_ = p;
         ++index_;
         return true;
     }
@@ -93,6 +132,22 @@ public:
     size_t index() const { return index_; }
 
 private:
+    // The first comma in [p, end), or end.
+    static const char* findComma(const char* p, const char* end) {
+        static_assert(std::endian::native == std::endian::little, "the word's first byte is its lowest");
+        constexpr uint64_t kCommas = 0x2c2c2c2c2c2c2c2cull, kLow7 = 0x7f7f7f7f7f7f7f7full;
+        for (; end - p >= 8; p += 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            const uint64_t x = word ^ kCommas;  // a zero byte where a comma is
+            // 0x80 in exactly the bytes of x that are zero (no carry crosses a byte).
+            const uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
+            if (zeros != 0) return p + std::countr_zero(zeros) / 8;
+        }
+        while (p != end && *p != ',') ++p;
+        return p;
+    }
+
     const char* p_;
     const char* end_;
     bool done_ = false;
@@ -129,13 +184,24 @@ void readHeader(MeterFields& fields, Columns& columns) {
         else if (contains(f, "BER"))
             columns.ber = col;
     }
+    columns.updateRoles();
 }
 
+// The table of the file being read, as its header lines set it, and the channel of the
+// data line before (-1 before the first): the first guess for the next line's channel.
+struct TableState {
+    const ChannelCatalog& catalog = ChannelCatalog::instance();
+    const Texts& texts = mireva::texts();
+    Columns columns;
+    int lastChannel = -1;
+};
+
 // A data line whose first field is `first`; `fields` stands after it.
-void readDataLine(std::string_view first, MeterFields& fields, const Columns& columns, PlaceAccumulator& acc,
+void readDataLine(std::string_view first, MeterFields& fields, TableState& table, PlaceAccumulator& acc,
                   const ErrorLog& log, SjView fileLabel) {
+    const Columns& columns = table.columns;
     if (columns.band == 0) return;  // no table header yet
-    const Texts& t = texts();
+    const Texts& t = table.texts;
     std::string_view name = trimSpaces(first);
     int channel = -1;
     std::string_view band;
@@ -145,34 +211,37 @@ void readDataLine(std::string_view first, MeterFields& fields, const Columns& co
     std::string_view berValue;
     std::string_view layerValue;
     std::string_view field;
-    while (fields.next(field)) {
-        const size_t col = fields.index() - 1;
+    // fields.index() is the column of the field that comes next.
+    while (fields.index() < columns.roles.size() && fields.next(field)) {
+        const uint8_t role = columns.roles[fields.index() - 1];
+        if (role == 0) continue;
         std::string_view value = trimSpaces(field);
-        if (col == columns.band) {
+        if (role & kBandColumn) {
             band = value;
-            channel = ChannelCatalog::instance().findChannel(name, band);
+            channel = table.catalog.findChannel(name, band, table.lastChannel);
             if (channel < 0) {
                 log.append(fileLabel, t.noChannel);
                 return;
             }
+            table.lastChannel = channel;
         }
-        if (col == columns.layer) layerValue = value;
+        if (role & kLayerColumn) layerValue = value;
         if (channel < 0) continue;  // value columns before the band column store nothing
-        if (col == columns.frequency) acc.value(BlockRow::Frequency, channel) = value;
-        if (col == columns.level && !isBound(value)) acc.value(BlockRow::Level, channel) = value;
-        if (col == columns.cn) {
+        if (role & kFrequencyColumn) acc.setValue(BlockRow::Frequency, channel, value);
+        if ((role & kLevelColumn) && !isBound(value)) acc.setValue(BlockRow::Level, channel, value);
+        if (role & kCnColumn) {
             bool merBand = band == t.terrestrial || band == "CATV";
-            acc.value(merBand ? BlockRow::Mer : BlockRow::Cn, channel) = value;
+            acc.setValue(merBand ? BlockRow::Mer : BlockRow::Cn, channel, value);
         }
-        if (col == columns.ber) {
+        if (role & kBerColumn) {
             berSeen = true;
             berValue = value;
         }
-        if (col == columns.localOsc) acc.value(BlockRow::LocalOsc, channel) = value;
+        if (role & kLocalOscColumn) acc.setValue(BlockRow::LocalOsc, channel, value);
     }
     if (channel < 0 || !berSeen) return;
     BlockRow row = layerValue == t.layerA ? BlockRow::BerA : layerValue == t.layerC ? BlockRow::BerC : BlockRow::Ber;
-    acc.value(row, channel) = berValue;
+    acc.setValue(row, channel, berValue);
 }
 
 }  // namespace
@@ -182,7 +251,7 @@ void readMeasurementContent(std::string_view content, const std::string& placeNa
     const Texts& t = texts();
     acc.place = placeName;
     acc.modeBits = 0;
-    Columns columns;
+    TableState table;
     MeterLines lines(content);
     std::string_view raw;
     bool ascii = true;
@@ -202,7 +271,7 @@ void readMeasurementContent(std::string_view content, const std::string& placeNa
         // Every information and header text holds Japanese characters, so a first
         // field of plain ASCII (a channel name) can contain none of them.
         if (!first.empty() && (ascii || isAscii(first))) {
-            readDataLine(first, fields, columns, acc, log, fileLabel);
+            readDataLine(first, fields, table, acc, log, fileLabel);
         } else if (contains(first, t.date)) {
             bool present = fields.next(value);
             if (present) acc.date = value;
@@ -223,9 +292,9 @@ void readMeasurementContent(std::string_view content, const std::string& placeNa
         } else if (first.empty()) {
             continue;
         } else if (contains(first, t.channelName) || contains(first, t.bandwidth)) {
-            readHeader(fields, columns);
+            readHeader(fields, table.columns);
         } else {
-            readDataLine(first, fields, columns, acc, log, fileLabel);
+            readDataLine(first, fields, table, acc, log, fileLabel);
         }
     }
 }

@@ -5,7 +5,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/channel_catalog.h"
 #include "core/worksheet_layout.h"
@@ -18,16 +20,27 @@ struct PlaceAccumulator {
     std::string place;
     unsigned modeBits = 0;
     std::string offsetsText;
-    // One text per block row (BlockRow order) and channel index; empty = no value read.
-    // Texts are set through value(), which marks the channel: a place holds values for
-    // a few dozen of the 510 channels, and clearing and writing go by those alone.
-    std::array<std::array<std::string, kChannelCount>, kRowsPerPlace> values;
 
-    std::string& value(BlockRow row, int channel) {
-        set_[static_cast<int>(row)][static_cast<size_t>(channel) / 64] |= uint64_t{1} << (channel % 64);
-        return values[static_cast<int>(row)][channel];
+    // The text of one channel field of a block row (BlockRow order); empty when no value
+    // was read.
+    std::string_view value(BlockRow row, int channel) const {
+        const Slot& slot = slots_[static_cast<int>(row)][static_cast<size_t>(channel)];
+        return std::string_view(texts_.data() + slot.at, slot.size);
     }
-    const std::string& value(BlockRow row, int channel) const { return values[static_cast<int>(row)][channel]; }
+
+    // Sets that text and marks the channel: a place holds values for a few dozen of the
+    // 510 channels, and clearing and writing go by those alone. A value read again for
+    // the same field replaces the earlier one. The texts of a place are kept one after
+    // another in one buffer, so setting one is a copy of its few bytes; `text` must not
+    // be one of this accumulator's own.
+    void setValue(BlockRow row, int channel, std::string_view text) {
+        const int r = static_cast<int>(row);
+        set_[r][static_cast<size_t>(channel) / 64] |= uint64_t{1} << (channel % 64);
+        if (text.size() > texts_.size() - textsUsed_) growTexts(text.size());
+        if (!text.empty()) std::memcpy(texts_.data() + textsUsed_, text.data(), text.size());
+        slots_[r][static_cast<size_t>(channel)] = Slot{textsUsed_, text.size()};
+        textsUsed_ += text.size();
+    }
 
     // Calls f(channel) for every channel of a row whose text was set since clear(), in
     // channel order.
@@ -43,8 +56,16 @@ struct PlaceAccumulator {
     void clear();
 
 private:
+    struct Slot {
+        size_t at = 0, size = 0;  // in texts_
+    };
+    void growTexts(size_t more);
+
     static constexpr size_t kSetWords = (kChannelCount + 63) / 64;
     std::array<std::array<uint64_t, kSetWords>, kRowsPerPlace> set_{};  // one bit per channel set
+    std::array<std::array<Slot, kChannelCount>, kRowsPerPlace> slots_{};
+    std::string texts_;     // the value texts of the place, one after another
+    size_t textsUsed_ = 0;  // bytes of texts_ in use
 };
 
 }  // namespace mireva

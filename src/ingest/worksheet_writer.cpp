@@ -9,7 +9,7 @@ namespace mireva {
 namespace {
 
 // A text the worksheet shows as it stands; empty and "---" become the empty mark.
-bool isValue(const std::string& text) { return !text.empty() && !(text.size() == 3 && text == "---"); }
+bool isValue(std::string_view text) { return !text.empty() && !(text.size() == 3 && text == "---"); }
 
 }  // namespace
 
@@ -75,7 +75,7 @@ void appendPlaceBlock(std::string& out, const PlaceAccumulator& acc, const Chann
             constexpr size_t kEmptyField = 1 + (sizeof kEmptyMark - 1);  // ',' and the mark
             size_t length = allEmpty.size();
             acc.forEachSetChannel(row, [&](int c) {
-                const std::string& text = acc.value(row, c);
+                const std::string_view text = acc.value(row, c);
                 if (isValue(text)) length = length - kEmptyField + 1 + text.size();
             });
             const size_t at = out.size();
@@ -83,7 +83,7 @@ void appendPlaceBlock(std::string& out, const PlaceAccumulator& acc, const Chann
             char* p = out.data() + at;
             size_t from = 0;
             acc.forEachSetChannel(row, [&](int c) {
-                const std::string& text = acc.value(row, c);
+                const std::string_view text = acc.value(row, c);
                 if (!isValue(text)) return;
                 const size_t empties = (static_cast<size_t>(c) - from) * kEmptyField;
                 std::memcpy(p, allEmpty.data() + from * kEmptyField, empties);
@@ -104,7 +104,7 @@ void appendPlaceBlock(std::string& out, const PlaceAccumulator& acc, const Chann
         size_t length = 0;
         for (int c = 0; c < kChannelCount; ++c) {
             if (!wanted[c]) continue;
-            const std::string& text = acc.value(row, c);
+            const std::string_view text = acc.value(row, c);
             length += 1 + (isValue(text) ? text.size() : sizeof kEmptyMark - 1);
         }
         size_t at = out.size();
@@ -112,7 +112,7 @@ void appendPlaceBlock(std::string& out, const PlaceAccumulator& acc, const Chann
         char* p = out.data() + at;
         for (int c = 0; c < kChannelCount; ++c) {
             if (!wanted[c]) continue;
-            const std::string& text = acc.value(row, c);
+            const std::string_view text = acc.value(row, c);
             const bool value = isValue(text);
             *p++ = ',';
             if (value) {

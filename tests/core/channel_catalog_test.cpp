@@ -49,6 +49,28 @@ TEST(ChannelCatalog, FindsEveryChannelByItsBandAndName) {
     }
 }
 
+// A guess of the channel (the one of the line before) never changes what is found: a
+// right guess, a wrong one, or none, for known texts and for texts close to them.
+TEST(ChannelCatalog, AGuessedChannelFindsWhatTheLookupFinds) {
+    for (int c = 0; c < kChannelCount; ++c) {
+        const ChannelEntry& e = cat().channel(c);
+        for (int near : {-1, 0, c - 1, c, c + 1, kChannelCount - 1, kChannelCount})
+            EXPECT_EQ(cat().findChannel(e.name, e.band, near), c) << e.name << " near " << near;
+    }
+    const std::pair<const char*, const char*> texts[] = {
+        {"13", "CATV"},  {"13", "地上デジタル"}, {"20", "地デジ(換算)"}, {"20", "CATV(換算)"}, {"20", "地デジ"},
+        {"bs-1", "BS"},  {"BS-1", "bs"},         {"BS-", "BS"},          {"BS-1 ", "BS"},      {"C13", "CATV"},
+        {"13", "CATVX"}, {"13", "CAT"},          {"", "CATV"},           {"13", ""},           {"PL 20", "PILOT"},
+        {"UL-L", "LTE"}, {"K-2", "JCSAT-3A"},    {"7", "CATV"},
+    };
+    for (const auto& [name, band] : texts) {
+        const int expected = cat().findChannel(cp(name), cp(band));
+        for (int near = -1; near <= kChannelCount; ++near)
+            EXPECT_EQ(cat().findChannel(cp(name), cp(band), near), expected)
+                << name << " / " << band << " near " << near;
+    }
+}
+
 TEST(ChannelCatalog, GroupsCoverEveryChannelInOrder) {
     int next = 0;
     for (int g = 0; g < kBandGroupCount; ++g) {

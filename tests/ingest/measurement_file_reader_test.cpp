@@ -75,7 +75,7 @@ TEST_F(MeterFile, LevelsAreTrimmedAndOutOfRangeReadingsKeepTheEarlierText) {
         {" 45.3 ", "45.3"}, {" <20.0 ", "earlier"}, {">120.0", "earlier"}, {"", ""}, {"\t45.3", "\t45.3"},
     };
     for (const Case& c : cases) {
-        acc_.value(BlockRow::Level, kUhf20) = "earlier";
+        acc_.setValue(BlockRow::Level, kUhf20, "earlier");
         read(meterLines({"チャンネル名称,BAND,レベル(dBuV)"}) + "20,地上デジタル," + c.field + "\r\n");
         EXPECT_EQ(value(BlockRow::Level, kUhf20), c.expected) << c.field;
     }
@@ -155,8 +155,8 @@ TEST_F(MeterFile, ValueColumnsBeforeTheBandColumnStoreNothing) {
 }
 
 TEST_F(MeterFile, EmptyValuesOverwriteAndUnmentionedChannelsKeepTheirTexts) {
-    acc_.value(BlockRow::Level, kUhf20) = "50.0";
-    acc_.value(BlockRow::Level, 8) = "51.0";
+    acc_.setValue(BlockRow::Level, kUhf20, "50.0");
+    acc_.setValue(BlockRow::Level, 8, "51.0");
     read(meterLines({"チャンネル名称,BAND,レベル(dBuV),CN,", "20,地上デジタル,,30.0,"}));
     EXPECT_EQ(value(BlockRow::Level, kUhf20), "");
     EXPECT_EQ(value(BlockRow::Mer, kUhf20), "30.0");
@@ -280,6 +280,62 @@ TEST_F(MeterFile, NamesCloseToAKnownChannelAreUnknown) {
         EXPECT_EQ(value(BlockRow::Level, bs1), known ? "61.5" : "") << lines[i];
     }
     EXPECT_EQ(log(), std::vector<std::string>(lines.size() - 1, "f.csv,チャンネルが見つかりません"));
+}
+
+// Fields of every length around a word of eight bytes, next to bytes one bit away from a
+// comma (0xAC is the code page 932 form of "ｬ"), are cut at their commas and nowhere else.
+TEST_F(MeterFile, FieldsOfEveryLengthAreCutAtTheirCommas) {
+    const int bs1 = ChannelCatalog::instance().findChannel("BS-1", "BS");
+    const std::string header = meterLines({"チャンネル名称,BAND,周波数(MHz),レベル(dBuV)"});
+    auto text = [](size_t length, const std::string& unit) {
+        std::string s;
+        while (s.size() < length * unit.size()) s += unit;
+        return s;
+    };
+    for (const std::string unit : {"-", "+", "ｬ"}) {
+        for (size_t f = 0; f <= 18; ++f) {
+            for (size_t l : {0, 1, 7, 8, 9, 16, 17}) {
+                const std::string frequency = text(f, unit), level = text(l, unit);
+                acc_.clear();
+                read(header + "BS-1,BS," + frequency + "," + level + "\r\n");
+                EXPECT_EQ(value(BlockRow::Frequency, bs1), frequency) << f << " " << l;
+                EXPECT_EQ(value(BlockRow::Level, bs1), level) << f << " " << l;
+            }
+        }
+    }
+    EXPECT_EQ(log(), std::vector<std::string>{});
+}
+
+// Channels in the catalog's order, against it, once per layer and with jumps: each line's
+// values go to its own channel. A name close to the channel of the line before is still
+// no channel.
+TEST_F(MeterFile, EveryLineFindsItsOwnChannelWhateverTheLineBefore) {
+    const ChannelCatalog& catalog = ChannelCatalog::instance();
+    const std::vector<std::vector<int>> orders = {
+        {40, 41, 42, 43, 44}, {44, 43, 42, 41, 40}, {7, 7, 7, 8, 8, 8}, {90, 92, 91, 239, 240, 0, 509}};
+    for (const std::vector<int>& order : orders) {
+        acc_.clear();
+        std::string content = meterLines({"チャンネル名称,BAND,レベル(dBuV)"});
+        for (size_t i = 0; i < order.size(); ++i) {
+            const ChannelEntry& e = catalog.channel(order[i]);
+            content += test::u8(e.name) + "," + test::u8(e.band) + "," + std::to_string(i) + "\r\n";
+        }
+        read(content);
+        for (size_t i = 0; i < order.size(); ++i) {
+            // The last line naming a channel wins.
+            size_t last = i;
+            for (size_t j = i; j < order.size(); ++j)
+                if (order[j] == order[i]) last = j;
+            EXPECT_EQ(value(BlockRow::Level, order[i]), std::to_string(last)) << order[i];
+        }
+    }
+    const int bs1 = catalog.findChannel("BS-1", "BS");
+    for (const char* close : {"bs-1,BS,9", "BS-1,bs,9", "BS-3 ,BSX,9", "BS-,BS,9", "BS-31,BS,9"}) {
+        acc_.clear();
+        read(meterLines({"チャンネル名称,BAND,レベル(dBuV)", "BS-1,BS,1", close}));
+        EXPECT_EQ(value(BlockRow::Level, bs1), "1") << close;
+        EXPECT_EQ(value(BlockRow::Level, bs1 + 1), "") << close;
+    }
 }
 
 }  // namespace

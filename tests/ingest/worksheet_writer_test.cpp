@@ -53,11 +53,11 @@ PlaceAccumulator onePlace(unsigned mode) {
     acc.time = "10:20:30";
     acc.place = cp("1F101");
     acc.modeBits = mode;
-    acc.value(BlockRow::Frequency, 7) = "515.142857";
-    acc.value(BlockRow::Level, 7) = "45.3";
-    acc.value(BlockRow::Ber, 7) = "---";
-    acc.value(BlockRow::Mer, 7) = "30.5";
-    acc.value(BlockRow::Level, 509) = "40.0";
+    acc.setValue(BlockRow::Frequency, 7, "515.142857");
+    acc.setValue(BlockRow::Level, 7, "45.3");
+    acc.setValue(BlockRow::Ber, 7, "---");
+    acc.setValue(BlockRow::Mer, 7, "30.5");
+    acc.setValue(BlockRow::Level, 509, "40.0");
     return acc;
 }
 
@@ -119,7 +119,7 @@ TEST(WorksheetWriter, ValuesLandInTheirColumnsWhateverTheOrderTheyWereSetIn) {
         acc.date = "2013/04/05";
         std::vector<std::string> expected(kChannelCount, kEmptyMark);
         for (const Set& s : sets) {
-            acc.value(BlockRow::Level, s.channel) = s.text;
+            acc.setValue(BlockRow::Level, s.channel, s.text);
             const std::string text = s.text;
             expected[static_cast<size_t>(s.channel)] = text.empty() || text == "---" ? kEmptyMark : text;
         }
