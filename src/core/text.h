@@ -103,6 +103,29 @@ inline std::string_view trimSpaces(std::string_view text) {
 // Byte-for-byte containment, case-sensitive.
 inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
+// Copies `n` bytes from `from` to `to` (which do not overlap). The texts of a meter
+// line are a few bytes each: those up to 16 bytes are moved in two words that may
+// overlap, without a call, reading and writing only the n bytes.
+inline void copyShortText(char* to, const char* from, size_t n) {
+    if (n >= 8 && n <= 16) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n < 4) {
+        for (size_t i = 0; i < n; ++i) to[i] = from[i];
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
 // True when every byte is below 0x80: the text reads the same in UTF-8 and code page 932.
 // Eight bytes at a time: the texts asked about are mostly short lines and fields.
 inline bool isAscii(std::string_view text) {

@@ -5,11 +5,11 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "core/channel_catalog.h"
+#include "core/text.h"
 #include "core/worksheet_layout.h"
 
 namespace mireva {
@@ -37,7 +37,7 @@ struct PlaceAccumulator {
         const int r = static_cast<int>(row);
         set_[r][static_cast<size_t>(channel) / 64] |= uint64_t{1} << (channel % 64);
         if (text.size() > texts_.size() - textsUsed_) growTexts(text.size());
-        if (!text.empty()) std::memcpy(texts_.data() + textsUsed_, text.data(), text.size());
+        copyShortText(texts_.data() + textsUsed_, text.data(), text.size());
         slots_[r][static_cast<size_t>(channel)] = Slot{textsUsed_, text.size()};
         textsUsed_ += text.size();
     }

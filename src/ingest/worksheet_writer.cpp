@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/cp932.h"
+#include "core/text.h"
 #include "core/worksheet_file_writer.h"
 
 namespace mireva {
@@ -89,7 +90,7 @@ void appendPlaceBlock(std::string& out, const PlaceAccumulator& acc, const Chann
                 std::memcpy(p, allEmpty.data() + from * kEmptyField, empties);
                 p += empties;
                 *p++ = ',';
-                std::memcpy(p, text.data(), text.size());
+                copyShortText(p, text.data(), text.size());
                 p += text.size();
                 summary.apply(row, c, true);
                 from = static_cast<size_t>(c) + 1;

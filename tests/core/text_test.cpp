@@ -94,6 +94,26 @@ TEST(Text, AsciiCaseAndAsciiTests) {
     EXPECT_FALSE(contains("csv", "CSV"));
 }
 
+// Both go by words and a rest: every length around a word, and a non-ASCII byte or the
+// end of a copy at every place in it.
+TEST(Text, AsciiTestAndShortCopiesAtEveryLength) {
+    for (size_t n = 0; n <= 40; ++n) {
+        std::string text(n, 'a');
+        for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + i % 26);
+        EXPECT_TRUE(isAscii(text)) << n;
+        for (size_t at = 0; at < n; ++at) {
+            std::string high = text;
+            high[at] = static_cast<char>(0x80 | at);
+            EXPECT_FALSE(isAscii(high)) << n << " " << at;
+        }
+        // The copy lands between guard bytes it must not touch.
+        std::string to(n + 16, '#');
+        copyShortText(to.data() + 8, text.data(), n);
+        EXPECT_EQ(to, std::string(8, '#') + text + std::string(8, '#')) << n;
+    }
+    copyShortText(nullptr, nullptr, 0);  // an empty text may have no bytes at all
+}
+
 TEST(Text, LeadingDecimalTakesTheLongestLeadingDecimalNumberAndNothingElse) {
     constexpr double kMax = std::numeric_limits<double>::max();
     struct Case {
