@@ -87,21 +87,32 @@ void BM_ChartForNewRow(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartForNewRow)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The generated worksheet and its settings, and the chart model of a place (0-based)
+// on a band tab as the chart command builds it.
+struct ChartSite {
+    WorksheetDocument ws;
+    ReportSettings settings;
+
+    ChartSite() {
+        ws.load(dataFolder() / "worksheet.csv");
+        SettingsFile(dataFolder() / "Mireva.ini").readAll(settings);
+    }
+    LevelChartModel chart(int place, int tab) const {
+        const std::string& line = ws.line(place, BlockRow::Level);
+        return buildLevelChart(place + 1, placeNameOf(line), tab, bandLevelsOfLine(line, tab), settings.standardValues,
+                               settings.broadcasterNames);
+    }
+};
+
 // One chart file as the batch command makes it: model, drawing, PNG, file.
 void BM_ChartPngFile(benchmark::State& state) {
     const int tab = static_cast<int>(state.range(0));
-    WorksheetDocument ws;
-    ws.load(dataFolder() / "worksheet.csv");
-    ReportSettings settings;
-    SettingsFile(dataFolder() / "Mireva.ini").readAll(settings);
+    const ChartSite site;
     const fs::path out = dataFolder() / "chart.png";
     int p = 0;
     for (auto _ : state) {
-        const std::string& line = ws.line(p, BlockRow::Level);
-        const LevelChartModel chart = buildLevelChart(p + 1, placeNameOf(line), tab, bandLevelsOfLine(line, tab),
-                                                      settings.standardValues, settings.broadcasterNames);
-        ui::writeLevelChart(chart, out, ui::ChartImageFormat::Png);
-        p = (p + 1) % ws.placeCount();
+        ui::writeLevelChart(site.chart(p, tab), out, ui::ChartImageFormat::Png);
+        p = (p + 1) % site.ws.placeCount();
     }
     state.counters["charts/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -112,13 +123,8 @@ BENCHMARK(BM_ChartPngFile)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 void BM_ChartDrawingAndEncoding(benchmark::State& state) {
     const int tab = static_cast<int>(state.range(0));
     const bool encode = state.range(1) != 0;
-    WorksheetDocument ws;
-    ws.load(dataFolder() / "worksheet.csv");
-    ReportSettings settings;
-    SettingsFile(dataFolder() / "Mireva.ini").readAll(settings);
-    const std::string& line = ws.line(0, BlockRow::Level);
-    const LevelChartModel chart = buildLevelChart(1, placeNameOf(line), tab, bandLevelsOfLine(line, tab),
-                                                  settings.standardValues, settings.broadcasterNames);
+    const ChartSite site;
+    const LevelChartModel chart = site.chart(0, tab);
     const QImage image = ui::levelChartImage(chart);
     size_t bytes = 0;
     for (auto _ : state) {
@@ -160,11 +166,8 @@ std::vector<ChartJob> firstPlacesCharts(const WorksheetDocument& ws) {
 void BM_ChartFilesOnThreads(benchmark::State& state) {
     const unsigned threadCount = static_cast<unsigned>(state.range(0));
     const bool batched = state.range(1) != 0;
-    WorksheetDocument ws;
-    ws.load(dataFolder() / "worksheet.csv");
-    ReportSettings settings;
-    SettingsFile(dataFolder() / "Mireva.ini").readAll(settings);
-    const std::vector<ChartJob> jobs = firstPlacesCharts(ws);
+    const ChartSite site;
+    const std::vector<ChartJob> jobs = firstPlacesCharts(site.ws);
     const fs::path out = dataFolder() / "threads";
     fs::create_directories(out);
     for (auto _ : state) {
@@ -172,10 +175,7 @@ void BM_ChartFilesOnThreads(benchmark::State& state) {
         const auto work = [&] {
             AtomicFileBatch batch;
             for (size_t i = next++; i < jobs.size(); i = next++) {
-                const std::string& line = ws.line(jobs[i].place, BlockRow::Level);
-                const LevelChartModel chart = buildLevelChart(jobs[i].place + 1, placeNameOf(line), jobs[i].tab,
-                                                              bandLevelsOfLine(line, jobs[i].tab),
-                                                              settings.standardValues, settings.broadcasterNames);
+                const LevelChartModel chart = site.chart(jobs[i].place, jobs[i].tab);
                 const fs::path target = out / levelChartFileName(jobs[i].place + 1, jobs[i].tab, "png");
                 if (!batched) {
                     ui::writeLevelChart(chart, target, ui::ChartImageFormat::Png);
@@ -207,19 +207,13 @@ BENCHMARK(BM_ChartFilesOnThreads)
 // 1 or 2 threads. No encoder of these bytes can be faster.
 void BM_ChartZlibFloor(benchmark::State& state) {
     const unsigned threadCount = static_cast<unsigned>(state.range(0));
-    WorksheetDocument ws;
-    ws.load(dataFolder() / "worksheet.csv");
-    ReportSettings settings;
-    SettingsFile(dataFolder() / "Mireva.ini").readAll(settings);
-    const std::vector<ChartJob> jobs = firstPlacesCharts(ws);
+    const ChartSite site;
+    const std::vector<ChartJob> jobs = firstPlacesCharts(site.ws);
     // The image data of each chart's file, taken out of its IDAT chunks and inflated.
     std::vector<std::string> raw;
     for (const ChartJob& job : jobs) {
-        const std::string& line = ws.line(job.place, BlockRow::Level);
-        const QByteArray png = ui::encodeLevelChart(
-            buildLevelChart(job.place + 1, placeNameOf(line), job.tab, bandLevelsOfLine(line, job.tab),
-                            settings.standardValues, settings.broadcasterNames),
-            ui::ChartImageFormat::Png);
+        const LevelChartModel chart = site.chart(job.place, job.tab);
+        const QByteArray png = ui::encodeLevelChart(chart, ui::ChartImageFormat::Png);
         std::string deflated;
         for (qsizetype at = 8; at + 12 <= png.size();) {
             const auto* p = reinterpret_cast<const unsigned char*>(png.constData() + at);
@@ -227,9 +221,7 @@ void BM_ChartZlibFloor(benchmark::State& state) {
             if (std::memcmp(p + 4, "IDAT", 4) == 0) deflated.append(png.constData() + at + 8, length);
             at += length + 12;
         }
-        const QImage image = ui::levelChartImage(buildLevelChart(job.place + 1, placeNameOf(line), job.tab,
-                                                                 bandLevelsOfLine(line, job.tab),
-                                                                 settings.standardValues, settings.broadcasterNames));
+        const QImage image = ui::levelChartImage(chart);
         std::string inflated(static_cast<size_t>(image.height()) * (image.width() + 1), '\0');
         uLongf size = static_cast<uLongf>(inflated.size());
         uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size, reinterpret_cast<const Bytef*>(deflated.data()),

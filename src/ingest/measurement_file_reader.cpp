@@ -114,13 +114,10 @@ public:
     // The next field; false once the field after the last comma has been given.
     bool next(std::string_view& field) {
         if (done_) return false;
-        // The scan runs on locals: a char read may alias the members, which would
-        // otherwise be stored back at every byte.
         const char* const start = p_;
-        const char* const end = end_;
-        const char* p = findComma(start, end);
+        const char* p = findComma(start, end_);
         field = std::string_view(start, static_cast<size_t>(p - start));
-        if (p == end)
+        if (p == end_)
             done_ = true;
         else
             ++p;  // the comma
