@@ -90,46 +90,24 @@ void appendChunk(QByteArray& out, const char type[4], const char* data, size_t s
     appendBigEndian(out, static_cast<std::uint32_t>(crc));
 }
 
-// The PNG file of the chart with a palette: a file a quarter the size of RGB to
-// compress. Greys (the texts' edges, black on white) are kept in kGreyLevels levels,
-// every other colour exactly, each new colour taking the next entry. Byte for byte what
-// Qt's PNG writer makes of such an indexed image at kPngQuality (zlib level 1, the
-// default strategy, rows unfiltered, the image data in IDAT chunks of 8 KiB, a pHYs of
-// 96 dpi); empty when the drawing holds more colours than the palette has room for,
-// so the caller writes it in full colour instead.
-QByteArray indexedPng(const QImage& image, ChartScratch& scratch) {
-    std::uint32_t palette[256];
-    int colours = 0;
-    for (; colours < kGreyLevels; ++colours) {
-        const int g = colours * 255 / (kGreyLevels - 1);
-        palette[colours] = qRgb(g, g, g);
+// The palette of a chart's PNG file. Greys (the texts' edges, black on white) are kept
+// in kGreyLevels levels, every other colour exactly, each new colour taking the next
+// entry.
+class ChartPalette {
+public:
+    ChartPalette() {
+        for (; colours_ < kGreyLevels; ++colours_) {
+            const int g = colours_ * 255 / (kGreyLevels - 1);
+            entries_[colours_] = qRgb(g, g, g);
+        }
     }
-    // Open addressing over the other colours, keyed by their RGB value.
-    constexpr int kSlots = 512;
-    QRgb keys[kSlots];
-    unsigned char indexes[kSlots];
-    bool used[kSlots] = {};
 
-    if (!scratch.zlibReady) {
-        if (deflateInit2(&scratch.zlib, kPngZlibLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
-        scratch.zlibReady = true;
-    } else {
-        deflateReset(&scratch.zlib);
-    }
-    z_stream& z = scratch.zlib;
-    const int width = image.width(), height = image.height();
-    scratch.row.resize(static_cast<size_t>(width) + 1);
-    scratch.compressed.resize(
-        std::max<size_t>(scratch.compressed.size(), deflateBound(&z, static_cast<uLong>((width + 1) * height))));
-    z.next_out = reinterpret_cast<Bytef*>(scratch.compressed.data());
-    z.avail_out = static_cast<uInt>(scratch.compressed.size());
-    const uchar* inBits = image.constBits();
-    const qsizetype inStride = image.bytesPerLine();
-    for (int y = 0; y < height; ++y) {
-        // An RGB32 pixel's alpha is always ff: equal pixels are equal words.
-        const QRgb* in = reinterpret_cast<const QRgb*>(inBits + y * inStride);
-        uchar* row = scratch.row.data() + 1;  // after the filter byte, 0: none
-        scratch.row[0] = 0;
+    int size() const { return colours_; }
+    QRgb entry(int i) const { return entries_[i]; }
+
+    // The indexes of a row of pixels; false when the row brings more colours than the
+    // palette has room for.
+    bool indexRow(const QRgb* in, int width, uchar* row) {
         QRgb last = in[0] ^ 1;
         uchar lastIndex = 0;
         int x = 0;
@@ -156,33 +134,95 @@ QByteArray indexedPng(const QImage& image, ChartScratch& scratch) {
                 row[x++] = lastIndex;
                 continue;
             }
-            const QRgb c = pixel & 0xffffff;
-            const int r = qRed(c), g = qGreen(c), b = qBlue(c);
-            uchar index;
-            if (r == g && g == b) {
-                index = static_cast<uchar>((r * (kGreyLevels - 1) + 127) / 255);
-            } else {
-                unsigned h = (c * 2654435761u) >> 23;  // 9 bits
-                while (used[h] && keys[h] != c) h = (h + 1) & (kSlots - 1);
-                if (!used[h]) {
-                    if (colours >= 256) return {};
-                    used[h] = true;
-                    keys[h] = c;
-                    indexes[h] = static_cast<unsigned char>(colours);
-                    palette[colours++] = qRgb(r, g, b);
-                }
-                index = indexes[h];
-            }
-            row[x++] = index;
+            const int index = indexOf(pixel & 0xffffff);
+            if (index < 0) return false;
+            row[x++] = static_cast<uchar>(index);
             last = pixel;
-            lastIndex = index;
+            lastIndex = static_cast<uchar>(index);
         }
+        return true;
+    }
+
+private:
+    int indexOf(QRgb c) {
+        const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+        if (r == g && g == b) return (r * (kGreyLevels - 1) + 127) / 255;
+        unsigned h = (c * 2654435761u) >> 23;  // 9 bits
+        while (used_[h] && keys_[h] != c) h = (h + 1) & (kSlots - 1);
+        if (!used_[h]) {
+            if (colours_ >= 256) return -1;
+            used_[h] = true;
+            keys_[h] = c;
+            indexes_[h] = static_cast<unsigned char>(colours_);
+            entries_[colours_++] = qRgb(r, g, b);
+        }
+        return indexes_[h];
+    }
+
+    // Open addressing over the other colours, keyed by their RGB value.
+    static constexpr int kSlots = 512;
+    QRgb entries_[256];
+    int colours_ = 0;
+    QRgb keys_[kSlots];
+    unsigned char indexes_[kSlots];
+    bool used_[kSlots] = {};
+};
+
+// The zlib stream around the image data: its header (level 1, a 32 KiB window, as zlib
+// writes it for these settings) and the data's checksum after it.
+constexpr unsigned char kZlibHeader[2] = {0x78, 0x01};
+constexpr size_t kZlibTrailer = 4;
+
+// The PNG file of the chart with a palette (ChartPalette): a file a quarter the size of
+// RGB to compress. Byte for byte what Qt's PNG writer makes of such an indexed image at
+// kPngQuality (zlib level 1, the default strategy, rows unfiltered, the image data in
+// IDAT chunks of 8 KiB, a pHYs of 96 dpi); empty when the drawing holds more colours
+// than the palette has room for, so the caller writes it in full colour instead.
+//
+// zlib deflates the rows as a raw stream, fed a row at a time as before, so its output
+// is the same; the header and checksum are put around it here. A row drawn like the one
+// above it (more than half the rows of a chart) keeps the indexes the row buffer still
+// holds, and its checksum, which is combined instead of taken again.
+QByteArray indexedPng(const QImage& image, ChartScratch& scratch) {
+    if (!scratch.zlibReady) {
+        if (deflateInit2(&scratch.zlib, kPngZlibLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+        scratch.zlibReady = true;
+    } else {
+        deflateReset(&scratch.zlib);
+    }
+    z_stream& z = scratch.zlib;
+    ChartPalette palette;
+    const int width = image.width(), height = image.height();
+    const size_t rowSize = static_cast<size_t>(width) + 1;
+    const size_t pixelBytes = static_cast<size_t>(width) * sizeof(QRgb);
+    scratch.row.resize(rowSize);
+    scratch.row[0] = 0;  // the filter byte: none
+    const size_t bound = sizeof kZlibHeader + deflateBound(&z, static_cast<uLong>(rowSize * height)) + kZlibTrailer;
+    scratch.compressed.resize(std::max(scratch.compressed.size(), bound));
+    char* const stream = scratch.compressed.data();
+    std::memcpy(stream, kZlibHeader, sizeof kZlibHeader);
+    z.next_out = reinterpret_cast<Bytef*>(stream + sizeof kZlibHeader);
+    z.avail_out = static_cast<uInt>(scratch.compressed.size() - sizeof kZlibHeader - kZlibTrailer);
+    const uchar* inBits = image.constBits();
+    const qsizetype inStride = image.bytesPerLine();
+    const uLong emptyChecksum = adler32(0, nullptr, 0);
+    uLong checksum = emptyChecksum, rowChecksum = emptyChecksum;
+    for (int y = 0; y < height; ++y) {
+        // An RGB32 pixel's alpha is always ff: equal pixels are equal words.
+        const uchar* in = inBits + y * inStride;
+        if (y == 0 || std::memcmp(in, in - inStride, pixelBytes) != 0) {
+            if (!palette.indexRow(reinterpret_cast<const QRgb*>(in), width, scratch.row.data() + 1)) return {};
+            rowChecksum = adler32(emptyChecksum, scratch.row.data(), static_cast<uInt>(rowSize));
+        }
+        checksum = adler32_combine(checksum, rowChecksum, static_cast<z_off_t>(rowSize));
         z.next_in = scratch.row.data();
-        z.avail_in = static_cast<uInt>(scratch.row.size());
+        z.avail_in = static_cast<uInt>(rowSize);
         if (deflate(&z, Z_NO_FLUSH) != Z_OK || z.avail_in != 0) return {};
     }
     if (deflate(&z, Z_FINISH) != Z_STREAM_END) return {};
-    const size_t compressedSize = scratch.compressed.size() - z.avail_out;
+    const size_t deflatedEnd = sizeof kZlibHeader + z.total_out;
+    putBigEndian(stream + deflatedEnd, static_cast<std::uint32_t>(checksum));
+    const size_t compressedSize = deflatedEnd + kZlibTrailer;
 
     QByteArray out;
     out.reserve(static_cast<qsizetype>(compressedSize + compressedSize / kIdatChunk * 12 + 1024));
@@ -197,12 +237,12 @@ QByteArray indexedPng(const QImage& image, ChartScratch& scratch) {
     header[12] = 0;  // not interlaced
     appendChunk(out, "IHDR", header, sizeof header);
     char plte[256 * 3];
-    for (int i = 0; i < colours; ++i) {
-        plte[3 * i] = static_cast<char>(qRed(palette[i]));
-        plte[3 * i + 1] = static_cast<char>(qGreen(palette[i]));
-        plte[3 * i + 2] = static_cast<char>(qBlue(palette[i]));
+    for (int i = 0; i < palette.size(); ++i) {
+        plte[3 * i] = static_cast<char>(qRed(palette.entry(i)));
+        plte[3 * i + 1] = static_cast<char>(qGreen(palette.entry(i)));
+        plte[3 * i + 2] = static_cast<char>(qBlue(palette.entry(i)));
     }
-    appendChunk(out, "PLTE", plte, static_cast<size_t>(colours) * 3);
+    appendChunk(out, "PLTE", plte, static_cast<size_t>(palette.size()) * 3);
     // The picture's resolution, as Qt writes it for an image of 96 dpi.
     char phys[9];
     putBigEndian(phys, static_cast<std::uint32_t>(image.dotsPerMeterX()));
@@ -210,7 +250,7 @@ QByteArray indexedPng(const QImage& image, ChartScratch& scratch) {
     phys[8] = 1;  // per metre
     appendChunk(out, "pHYs", phys, sizeof phys);
     for (size_t at = 0; at < compressedSize; at += kIdatChunk)
-        appendChunk(out, "IDAT", scratch.compressed.data() + at, std::min(kIdatChunk, compressedSize - at));
+        appendChunk(out, "IDAT", stream + at, std::min(kIdatChunk, compressedSize - at));
     appendChunk(out, "IEND", nullptr, 0);
     return out;
 }
