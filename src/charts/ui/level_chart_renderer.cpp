@@ -38,6 +38,8 @@ QFont fontOfPixels(double pixels) {
 struct Texts {
     QFont title, label, value;
     std::vector<QString> channel, broadcaster, value_;
+    // Their widths, measured once: the layout and the drawing need them again.
+    std::vector<double> channelWidth, broadcasterWidth, valueWidth;
     bool labelsTurned = false, valuesTurned = false;
     double labelArea = 0, valueArea = 0, titleArea = 0;
     double standardArea = 0;  // the row of the standard values, when there are several lines
@@ -68,9 +70,11 @@ Texts measure(const QRectF& area, const LevelChartModel& m, double unit) {
         t.channel.push_back(fromSj(SjView{bar.channelText}));
         t.broadcaster.push_back(fromSj(SjView{bar.broadcaster}));
         t.value_.push_back(fromSj(SjView{bar.valueText}));
-        widestLabel =
-            std::max({widestLabel, lm.horizontalAdvance(t.channel.back()), lm.horizontalAdvance(t.broadcaster.back())});
-        widestValue = std::max(widestValue, vm.horizontalAdvance(t.value_.back()));
+        t.channelWidth.push_back(lm.horizontalAdvance(t.channel.back()));
+        t.broadcasterWidth.push_back(t.broadcaster.back().isEmpty() ? 0 : lm.horizontalAdvance(t.broadcaster.back()));
+        t.valueWidth.push_back(vm.horizontalAdvance(t.value_.back()));
+        widestLabel = std::max({widestLabel, t.channelWidth.back(), t.broadcasterWidth.back()});
+        widestValue = std::max(widestValue, t.valueWidth.back());
         anyBroadcaster = anyBroadcaster || !bar.broadcaster.empty();
     }
     const double room = slot - 2 * unit;
@@ -143,7 +147,7 @@ LevelChartLayout layoutOf(const QRectF& area, const LevelChartModel& m, double u
         // The level text stands on the bar (on the taller of a pair), reading across
         // or, when too wide, upwards.
         const double foot = std::min(top, l.base) - 3 * unit;
-        const double w = vm.horizontalAdvance(t.value_[i]);
+        const double w = t.valueWidth[i];
         l.values.push_back(t.valuesTurned ? QRectF(centre - vm.height() / 2, foot - w, vm.height(), w)
                                           : QRectF(centre - w / 2, foot - vm.height(), w, vm.height()));
     }
@@ -286,11 +290,11 @@ void drawBars(QPainter& p, const LevelBar& bar, const LevelChartLayout& l, size_
                 l.earlier[i].center().x(), l.earlier[i].width(), true, l, unit);
 }
 
-// Channel and broadcaster name under the plot, turned when they do not fit across.
-void drawChannelLabel(QPainter& p, const LevelChartLayout& l, const Texts& t, size_t i, double unit) {
-    const QFontMetricsF lm(t.label);
+// Channel and broadcaster name under the plot, turned when they do not fit across; the
+// painter holds the labels' font, `lm` its metrics.
+void drawChannelLabel(QPainter& p, const QFontMetricsF& lm, const LevelChartLayout& l, const Texts& t, size_t i,
+                      double unit) {
     const double centre = l.slotLeft(static_cast<int>(i)) + l.slot / 2;
-    p.setFont(t.label);
     p.setPen(Qt::black);
     const double labelTop = l.plot.bottom() + 4 * unit;
     if (t.labelsTurned) {
@@ -301,10 +305,10 @@ void drawChannelLabel(QPainter& p, const LevelChartLayout& l, const Texts& t, si
         drawTurned(p, QPointF(centre + (lm.ascent() - lm.descent()) / 2, labelTop + textWidth), s, 0);
         return;
     }
-    const double w1 = lm.horizontalAdvance(t.channel[i]);
+    const double w1 = t.channelWidth[i];
     p.drawText(QPointF(centre - w1 / 2, labelTop + lm.ascent()), t.channel[i]);
     if (!t.broadcaster[i].isEmpty()) {
-        const double w2 = lm.horizontalAdvance(t.broadcaster[i]);
+        const double w2 = t.broadcasterWidth[i];
         p.drawText(QPointF(centre - w2 / 2, labelTop + lm.height() + lm.ascent()), t.broadcaster[i]);
     }
 }
@@ -409,9 +413,12 @@ void paintLevelChart(QPainter& p, const QRectF& area, const LevelChartModel& m, 
         return;
     }
     drawLevelAxis(p, area, m, l, t, unit);
+    // The bars leave the font alone: the labels' font is set once for all of them.
+    const QFontMetricsF labelMetrics(t.label);
+    p.setFont(t.label);
     for (size_t i = 0; i < m.bars.size(); ++i) {
         drawBars(p, m.bars[i], l, i, unit);
-        drawChannelLabel(p, l, t, i, unit);
+        drawChannelLabel(p, labelMetrics, l, t, i, unit);
     }
     drawStandardLines(p, m, l, unit);
     drawLevelTexts(p, m, l, t, unit);
