@@ -203,14 +203,19 @@ BENCHMARK(BM_ChartFilesOnThreads)
     ->UseRealTime();
 
 // The floor of the PNG files: zlib alone deflating the same charts' image data (their
-// palette indexes, as the files hold them) at the level the files are made with, by
-// 1 or 2 threads. No encoder of these bytes can be faster.
+// palette indexes, as the files hold them) as the files' encoder has it deflated, a row
+// at a time into a raw stream at the files' level, by 1 or 2 threads. The encoder pays
+// this and its own work (the drawing, the palette, the checksum and the files).
 void BM_ChartZlibFloor(benchmark::State& state) {
     const unsigned threadCount = static_cast<unsigned>(state.range(0));
     const ChartSite site;
     const std::vector<ChartJob> jobs = firstPlacesCharts(site.ws);
     // The image data of each chart's file, taken out of its IDAT chunks and inflated.
-    std::vector<std::string> raw;
+    struct ImageData {
+        std::string data;
+        size_t row;
+    };
+    std::vector<ImageData> raw;
     for (const ChartJob& job : jobs) {
         const LevelChartModel chart = site.chart(job.place, job.tab);
         const QByteArray png = ui::encodeLevelChart(chart, ui::ChartImageFormat::Png);
@@ -226,19 +231,28 @@ void BM_ChartZlibFloor(benchmark::State& state) {
         uLongf size = static_cast<uLongf>(inflated.size());
         uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size, reinterpret_cast<const Bytef*>(deflated.data()),
                    static_cast<uLong>(deflated.size()));
-        raw.push_back(std::move(inflated));
+        raw.push_back({std::move(inflated), static_cast<size_t>(image.width()) + 1});
     }
     for (auto _ : state) {
         std::atomic<size_t> next{0};
         const auto work = [&] {
+            z_stream z{};
+            deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
             std::string out;
             for (size_t i = next++; i < raw.size(); i = next++) {
-                uLongf size = compressBound(static_cast<uLong>(raw[i].size()));
-                out.resize(size);
-                compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw[i].data()),
-                          static_cast<uLong>(raw[i].size()), 1);
-                benchmark::DoNotOptimize(size);
+                deflateReset(&z);
+                out.resize(deflateBound(&z, static_cast<uLong>(raw[i].data.size())));
+                z.next_out = reinterpret_cast<Bytef*>(out.data());
+                z.avail_out = static_cast<uInt>(out.size());
+                for (size_t at = 0; at < raw[i].data.size(); at += raw[i].row) {
+                    z.next_in = reinterpret_cast<Bytef*>(raw[i].data.data() + at);
+                    z.avail_in = static_cast<uInt>(raw[i].row);
+                    deflate(&z, Z_NO_FLUSH);
+                }
+                deflate(&z, Z_FINISH);
+                benchmark::DoNotOptimize(z.total_out);
             }
+            deflateEnd(&z);
         };
         std::vector<std::thread> threads;
         for (unsigned t = 1; t < threadCount; ++t) threads.emplace_back(work);
