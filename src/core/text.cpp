@@ -60,20 +60,6 @@ std::string asciiUpper(std::string_view text) {
     return out;
 }
 
-bool LineCursor::next(std::string_view& line) {
-    if (rest_.empty()) return false;
-    size_t lf = rest_.find('\n');
-    if (lf == std::string_view::npos) {
-        line = rest_;
-        rest_ = {};
-    } else {
-        line = rest_.substr(0, lf);
-        rest_.remove_prefix(lf + 1);
-    }
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return true;
-}
-
 std::vector<std::string_view> splitLines(std::string_view content) {
     std::vector<std::string_view> lines;
     LineCursor cursor(content);

@@ -3,6 +3,7 @@
 // accepted on reading).
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,20 +21,17 @@ namespace mireva {
 // fields, so "a,,b," gives "a", "", "b", "" and an empty line one empty field.
 class FieldCursor {
 public:
-    explicit FieldCursor(std::string_view line) : rest_(line) {}
+    explicit FieldCursor(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
 
     // The next field; false once the field after the last comma has been given.
     bool next(std::string_view& field) {
         if (done_) return false;
-        const size_t comma = rest_.find(',');
-        if (comma == std::string_view::npos) {
-            field = rest_;
-            rest_ = {};
+        const char* const comma = findComma(p_, end_);
+        field = std::string_view(p_, static_cast<size_t>(comma - p_));
+        if (comma == end_)
             done_ = true;
-        } else {
-            field = rest_.substr(0, comma);
-            rest_.remove_prefix(comma + 1);
-        }
+        else
+            p_ = comma + 1;
         ++index_;
         return true;
     }
@@ -49,7 +47,26 @@ public:
     bool atEnd() const { return done_; }
 
 private:
-    std::string_view rest_;
+    // The first comma in [p, end), or end. Fields are a few bytes each (a meter line's
+    // are read by the thousand), so the comma is looked for eight bytes at a time, in a
+    // word.
+    static const char* findComma(const char* p, const char* end) {
+        static_assert(std::endian::native == std::endian::little, "the word's first byte is its lowest");
+        constexpr uint64_t kCommas = 0x2c2c2c2c2c2c2c2cull, kLow7 = 0x7f7f7f7f7f7f7f7full;
+        for (; end - p >= 8; p += 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            const uint64_t x = word ^ kCommas;  // a zero byte where a comma is
+            // 0x80 in exactly the bytes of x that are zero (no carry crosses a byte).
+            const uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
+            if (zeros != 0) return p + std::countr_zero(zeros) / 8;
+        }
+        while (p != end && *p != ',') ++p;
+        return p;
+    }
+
+    const char* p_;  // the start of the next field
+    const char* end_;
     size_t index_ = 0;
     bool done_ = false;
 };
@@ -158,8 +175,21 @@ class LineCursor {
 public:
     explicit LineCursor(std::string_view content) : rest_(content) {}
     bool atEnd() const { return rest_.empty(); }
-    // Next line without its line end; false at the end.
-    bool next(std::string_view& line);
+    // Next line without its line end; false at the end. Inline: readers call it for
+    // every line of thousands of files.
+    bool next(std::string_view& line) {
+        if (rest_.empty()) return false;
+        const size_t lf = rest_.find('\n');
+        if (lf == std::string_view::npos) {
+            line = rest_;
+            rest_ = {};
+        } else {
+            line = std::string_view(rest_.data(), lf);
+            rest_.remove_prefix(lf + 1);
+        }
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return true;
+    }
 
 private:
     std::string_view rest_;

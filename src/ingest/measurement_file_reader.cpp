@@ -1,8 +1,6 @@
 #include "ingest/measurement_file_reader.h"
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -82,75 +80,6 @@ const Texts& texts() {
     return t;
 }
 
-// The lines of a meter file, as LineCursor gives them (each ends at LF, a CR before the
-// LF is dropped, a last line without LF counts when it is not empty), each with whether
-// it is plain ASCII.
-class MeterLines {
-public:
-    explicit MeterLines(std::string_view content) : p_(content.data()), end_(content.data() + content.size()) {}
-
-    bool next(std::string_view& line, bool& ascii) {
-        if (p_ == end_) return false;
-        const char* const start = p_;
-        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(end_ - start)));
-        line = std::string_view(start, static_cast<size_t>((lf ? lf : end_) - start));
-        p_ = lf ? lf + 1 : end_;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        ascii = isAscii(line);
-        return true;
-    }
-
-private:
-    const char* p_;
-    const char* end_;
-};
-
-// The comma-separated fields of a line, as FieldCursor gives them. The fields of a meter
-// line are a few bytes each: a comma is looked for eight bytes at a time, in a word.
-class MeterFields {
-public:
-    explicit MeterFields(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
-
-    // The next field; false once the field after the last comma has been given.
-    bool next(std::string_view& field) {
-        if (done_) return false;
-        const char* const start = p_;
-        const char* p = findComma(start, end_);
-        field = std::string_view(start, static_cast<size_t>(p - start));
-        if (p == end_)
-            done_ = true;
-        else
-            ++p;  // the comma
-        p_ = p;
-        ++index_;
-        return true;
-    }
-    // 1 for the first field, after next() gave it.
-    size_t index() const { return index_; }
-
-private:
-    // The first comma in [p, end), or end.
-    static const char* findComma(const char* p, const char* end) {
-        static_assert(std::endian::native == std::endian::little, "the word's first byte is its lowest");
-        constexpr uint64_t kCommas = 0x2c2c2c2c2c2c2c2cull, kLow7 = 0x7f7f7f7f7f7f7f7full;
-        for (; end - p >= 8; p += 8) {
-            uint64_t word;
-            std::memcpy(&word, p, 8);
-            const uint64_t x = word ^ kCommas;  // a zero byte where a comma is
-            // 0x80 in exactly the bytes of x that are zero (no carry crosses a byte).
-            const uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
-            if (zeros != 0) return p + std::countr_zero(zeros) / 8;
-        }
-        while (p != end && *p != ',') ++p;
-        return p;
-    }
-
-    const char* p_;
-    const char* end_;
-    bool done_ = false;
-    size_t index_ = 0;
-};
-
 // A level the meter could only bound ("<20.0", ">120.0").
 bool isBound(std::string_view value) {
     for (char c : value)
@@ -159,7 +88,7 @@ bool isBound(std::string_view value) {
 }
 
 // The fields after the first one of a table header line.
-void readHeader(MeterFields& fields, Columns& columns) {
+void readHeader(FieldCursor& fields, Columns& columns) {
     const Texts& t = texts();
     std::string_view f;
     while (fields.next(f)) {
@@ -194,7 +123,7 @@ struct TableState {
 };
 
 // A data line whose first field is `first`; `fields` stands after it.
-void readDataLine(std::string_view first, MeterFields& fields, TableState& table, PlaceAccumulator& acc,
+void readDataLine(std::string_view first, FieldCursor& fields, TableState& table, PlaceAccumulator& acc,
                   const ErrorLog& log, SjView fileLabel) {
     const Columns& columns = table.columns;
     if (columns.band == 0) return;  // no table header yet
@@ -249,18 +178,18 @@ void readMeasurementContent(std::string_view content, const std::string& placeNa
     acc.place = placeName;
     acc.modeBits = 0;
     TableState table;
-    MeterLines lines(content);
+    LineCursor lines(content);
     std::string_view raw;
-    bool ascii = true;
     std::string converted;
-    while (lines.next(raw, ascii)) {
+    while (lines.next(raw)) {
         // Most lines of a MULTI file are plain ASCII and need no conversion.
         std::string_view line = raw;
+        const bool ascii = isAscii(raw);
         if (!ascii) {
             toCp932(raw, converted);
             line = converted;
         }
-        MeterFields fields(line);
+        FieldCursor fields(line);
         std::string_view first;
         fields.next(first);
         // The second field of an information line; it stays empty when the line has none.

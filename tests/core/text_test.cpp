@@ -47,6 +47,23 @@ TEST(Text, FieldCursorGivesEveryFieldOnceAndStopsAfterTheLast) {
     EXPECT_FALSE(FieldCursor("a,b").skip(3));
 }
 
+// Fields of every length around a word of eight bytes, of bytes one bit away from a comma
+// ("+" 0x2b, "-" 0x2d, and 0xac, a code page 932 half-width katakana), are cut at their
+// commas and nowhere else, wherever a comma falls in a word.
+TEST(Text, FieldCursorCutsFieldsOfEveryLengthAtTheirCommasOnly) {
+    for (const char unit : {'+', '-', '\xac'})
+        for (size_t a = 0; a <= 18; ++a)
+            for (size_t b = 0; b <= 18; ++b) {
+                const std::string first(a, unit), second(b, unit);
+                const std::string line = first + ',' + second + ',' + first;
+                FieldCursor cursor(line);
+                Fields got;
+                std::string_view field;
+                while (cursor.next(field)) got.push_back(field);
+                EXPECT_EQ(got, (Fields{first, second, first})) << unit << " " << a << " " << b;
+            }
+}
+
 TEST(Text, ForEachFieldCountsFromZeroAndAVisitorCanStop) {
     std::string seen;
     forEachField("a,b,c,d", [&](size_t i, std::string_view f) {
